@@ -1,0 +1,170 @@
+#include "host/gbk.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/utf8.h"
+
+namespace zelvo {
+namespace {
+
+// Both directions of the code page, for the Basic Multilingual Plane.
+struct Tables {
+  std::vector<uint16_t> to_gbk = std::vector<uint16_t>(0x10000, 0);  // 0: not in GBK
+  std::vector<char32_t> from_gbk = std::vector<char32_t>(0x10000, 0);  // by lead<<8|trail
+
+  Tables() {
+    iconv_t cd = iconv_open("UTF-32LE", "CP936");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return;
+    auto decode = [&](const char* in, size_t len) -> char32_t {
+      char out[8];
+      char* inp = const_cast<char*>(in);
+      char* outp = out;
+      size_t inleft = len, outleft = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<size_t>(-1) || inleft != 0 ||
+          outleft != 4) {
+        return 0;
+      }
+      return static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8 |
+             static_cast<unsigned char>(out[2]) << 16 |
+             static_cast<char32_t>(static_cast<unsigned char>(out[3])) << 24;
+    };
+    for (unsigned b = 0x80; b <= 0xFF; ++b) {
+      const char in[1] = {static_cast<char>(b)};
+      if (char32_t c = decode(in, 1); c != 0 && c < 0x10000 && to_gbk[c] == 0) {
+        from_gbk[b] = c;
+        to_gbk[c] = static_cast<uint16_t>(b);
+      }
+    }
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        const char32_t c = decode(in, 2);
+        if (c == 0 || c >= 0x10000) continue;
+        const uint16_t code = static_cast<uint16_t>(lead << 8 | trail);
+        from_gbk[code] = c;
+        if (to_gbk[c] == 0) to_gbk[c] = code;
+      }
+    }
+    iconv_close(cd);
+  }
+};
+
+const Tables& GetTables() {
+  static const Tables tables;
+  return tables;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string EncodeGbk(std::string_view utf8) {
+  const Tables& t = GetTables();
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    const char32_t c = NextCodePoint(utf8, i);
+    const uint16_t code = c < 0x10000 ? t.to_gbk[c] : 0;
+    if (code == 0) {
+      out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
+    } else if (code < 0x100) {
+      out += static_cast<char>(code);
+    } else {
+      out += static_cast<char>(code >> 8);
+      out += static_cast<char>(code & 0xFF);
+    }
+  }
+  return out;
+}
+
+std::string DecodeGbk(std::string_view gbk) {
+  const Tables& t = GetTables();
+  std::string out;
+  out.reserve(gbk.size() * 3 / 2);
+  for (size_t i = 0; i < gbk.size();) {
+    const unsigned char b = static_cast<unsigned char>(gbk[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    if (i + 1 < gbk.size()) {
+      const unsigned char trail = static_cast<unsigned char>(gbk[i + 1]);
+      if (char32_t c = t.from_gbk[b << 8 | trail]; b >= 0x81 && c != 0) {
+        AppendUtf8(out, c);
+        i += 2;
+        continue;
+      }
+    }
+    AppendUtf8(out, t.from_gbk[b] != 0 ? t.from_gbk[b] : 0xFFFD);
+    ++i;
+  }
+  return out;
+}
+
+std::string PercentEncodeGbk(std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char b : EncodeGbk(utf8)) {
+    if ((b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
+      out += static_cast<char>(b);
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string PercentDecodeGbk(std::string_view text, bool plus_is_blank) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '%' && i + 2 < text.size()) {
+      const int hi = HexValue(text[i + 1]), lo = HexValue(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        bytes += static_cast<char>(hi << 4 | lo);
+        i += 2;
+        continue;
+      }
+    }
+    bytes += (c == '+' && plus_is_blank) ? ' ' : c;
+  }
+  return DecodeGbk(bytes);
+}
+
+std::string HtmlEncode(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace zelvo
