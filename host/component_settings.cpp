@@ -1,0 +1,28 @@
+#include "host/component_settings.h"
+
+#include <memory>
+
+#include "host/error_log.h"
+#include "host/failure.h"
+
+namespace zelvo {
+namespace {
+
+std::unique_ptr<const ComponentSettings>& Installed() {
+  static std::unique_ptr<const ComponentSettings> settings;
+  return settings;
+}
+
+}  // namespace
+
+void ConfigureComponent(ComponentSettings settings) {
+  SetLogSecret(settings.sqlpwd);
+  Installed() = std::make_unique<const ComponentSettings>(std::move(settings));
+}
+
+const ComponentSettings& CurrentSettings() {
+  if (!Installed()) throw Failure(-2147221164, "The component has no configuration");
+  return *Installed();
+}
+
+}  // namespace zelvo

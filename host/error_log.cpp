@@ -1,0 +1,81 @@
+#include "host/error_log.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "host/date.h"
+
+namespace zelvo {
+namespace {
+
+// Set at start-up, before any page runs; read-only while pages run.
+struct LogSettings {
+  std::mutex mutex;
+  std::filesystem::path directory;
+  std::string secret;
+};
+
+LogSettings& Settings() {
+  static LogSettings settings;
+  return settings;
+}
+
+std::filesystem::path LibraryDirectory() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&LibraryDirectory), &info) && info.dli_fname) {
+    return std::filesystem::absolute(info.dli_fname).parent_path();
+  }
+  return std::filesystem::current_path();
+}
+
+std::string Masked(std::string_view message, const std::string& secret) {
+  std::string out(message);
+  if (secret.empty()) return out;
+  for (size_t pos = 0; (pos = out.find(secret, pos)) != std::string::npos; pos += 3) {
+    out.replace(pos, secret.size(), "***");
+  }
+  return out;
+}
+
+}  // namespace
+
+std::filesystem::path LogDirectory() {
+  LogSettings& s = Settings();
+  std::lock_guard lock(s.mutex);
+  if (s.directory.empty()) s.directory = LibraryDirectory();
+  return s.directory;
+}
+
+void SetLogDirectory(std::filesystem::path directory) {
+  LogSettings& s = Settings();
+  std::lock_guard lock(s.mutex);
+  s.directory = std::move(directory);
+}
+
+void SetLogSecret(std::string secret) {
+  LogSettings& s = Settings();
+  std::lock_guard lock(s.mutex);
+  s.secret = std::move(secret);
+}
+
+void WriteLogLine(std::string_view message) noexcept {
+  try {
+    std::string secret;
+    {
+      LogSettings& s = Settings();
+      std::lock_guard lock(s.mutex);
+      secret = s.secret;
+    }
+    const std::string line = Date::Now().GeneralText() + "    " + Masked(message, secret) + "\r\n";
+    const std::string path = (LogDirectory() / kLogFileName).string();
+    if (FILE* f = std::fopen(path.c_str(), "ab")) {
+      std::fwrite(line.data(), 1, line.size(), f);
+      std::fclose(f);
+    }
+  } catch (...) {
+  }
+}
+
+}  // namespace zelvo

@@ -1,0 +1,209 @@
+#include "host/settings.h"
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+
+#define TOML_EXCEPTIONS 1
+#include <toml++/toml.h>
+
+#include "host/error_log.h"
+#include "host/registry.h"
+#include "host/utf8.h"
+
+namespace zelvo {
+namespace {
+
+class Reader {
+ public:
+  explicit Reader(std::filesystem::path file) : file_(std::move(file)) {}
+
+  [[noreturn]] void Fail(const toml::source_region& where, std::string_view key,
+                         std::string_view what) const {
+    std::string msg = file_.string();
+    if (where.begin.line > 0) msg += ":" + std::to_string(where.begin.line);
+    msg += ": ";
+    if (!key.empty()) msg += std::string(key) + ": ";
+    msg += what;
+    throw SettingsError(msg);
+  }
+
+  // Checks that table holds no key outside known.
+  void OnlyKnown(const toml::table& table, std::string_view section,
+                 std::initializer_list<std::string_view> known) const {
+    for (const auto& [key, node] : table) {
+      bool ok = false;
+      for (auto k : known) ok |= key.str() == k;
+      if (!ok) {
+        Fail(node.source(), Qualified(section, key.str()), "unknown key");
+      }
+    }
+  }
+
+  const toml::table* Section(const toml::table& root, std::string_view name, bool required) const {
+    const toml::node* node = root.get(name);
+    if (!node) {
+      if (required) Fail(root.source(), name, "missing section [" + std::string(name) + "]");
+      return nullptr;
+    }
+    if (!node->is_table()) Fail(node->source(), name, "must be a table");
+    return node->as_table();
+  }
+
+  std::optional<std::string> String(const toml::table& t, std::string_view section,
+                                    std::string_view key) const {
+    const toml::node* node = t.get(key);
+    if (!node) return std::nullopt;
+    if (!node->is_string()) Fail(node->source(), Qualified(section, key), "must be a string");
+    return node->value<std::string>();
+  }
+
+  std::string RequiredString(const toml::table& t, std::string_view section,
+                             std::string_view key) const {
+    if (auto v = String(t, section, key)) return *v;
+    Fail(t.source(), Qualified(section, key), "missing (it has no built-in value)");
+  }
+
+  std::optional<int64_t> Integer(const toml::table& t, std::string_view section,
+                                 std::string_view key, int64_t min) const {
+    const toml::node* node = t.get(key);
+    if (!node) return std::nullopt;
+    if (!node->is_integer()) Fail(node->source(), Qualified(section, key), "must be an integer");
+    const int64_t v = *node->value<int64_t>();
+    if (v < min) {
+      Fail(node->source(), Qualified(section, key), "must be at least " + std::to_string(min));
+    }
+    return v;
+  }
+
+  std::filesystem::path Path(const std::string& value) const {
+    if (value.empty()) return {};
+    std::filesystem::path p(value);
+    if (p.is_relative()) p = file_.parent_path() / p;
+    return p.lexically_normal();
+  }
+
+  static std::string Qualified(std::string_view section, std::string_view key) {
+    if (section.empty()) return std::string(key);
+    return std::string(section) + "." + std::string(key);
+  }
+
+ private:
+  std::filesystem::path file_;
+};
+
+void ReadCatalogue(const Reader& r, const toml::table& root, Settings& s) {
+  const toml::table& t = *r.Section(root, "catalogue", true);
+  r.OnlyKnown(t, "catalogue", {"backend", "sqlserver", "sqluid", "sqlpwd", "sqldatabase"});
+  const std::string backend = r.String(t, "catalogue", "backend").value_or("sqlite");
+  if (backend == "sqlite") {
+    s.backend = Backend::kSqlite;
+  } else if (backend == "odbc") {
+    s.backend = Backend::kOdbc;
+  } else {
+    r.Fail(t.get("backend")->source(), "catalogue.backend", "must be \"sqlite\" or \"odbc\"");
+  }
+  ComponentSettings& c = s.component;
+  c.sqlserver = r.RequiredString(t, "catalogue", "sqlserver");
+  c.sqluid = r.RequiredString(t, "catalogue", "sqluid");
+  if (const char* env = std::getenv("ZELVO_SQLPWD")) {
+    c.sqlpwd = env;
+    r.String(t, "catalogue", "sqlpwd");  // still type-checked
+  } else {
+    c.sqlpwd = r.RequiredString(t, "catalogue", "sqlpwd");
+  }
+  c.sqldatabase = r.RequiredString(t, "catalogue", "sqldatabase");
+  if (s.backend == Backend::kSqlite) c.sqldatabase = r.Path(c.sqldatabase).string();
+}
+
+void ReadSite(const Reader& r, const toml::table& root, Settings& s) {
+  const toml::table& t = *r.Section(root, "site", true);
+  r.OnlyKnown(t, "site", {"siteurl", "adscripturl", "softsiteurl", "root"});
+  s.component.siteurl = r.RequiredString(t, "site", "siteurl");
+  s.component.adscripturl = r.RequiredString(t, "site", "adscripturl");
+  s.component.softsiteurl = r.RequiredString(t, "site", "softsiteurl");
+  s.site_root = r.Path(r.String(t, "site", "root").value_or("site"));
+}
+
+void ReadServer(const Reader& r, const toml::table& root, Settings& s) {
+  const toml::table* t = r.Section(root, "server", false);
+  if (!t) return;
+  r.OnlyKnown(*t, "server",
+              {"listen", "threads", "access_log", "max_connections", "max_header_bytes",
+               "max_body_bytes", "request_timeout_seconds"});
+  s.listen = r.String(*t, "server", "listen").value_or(s.listen);
+  s.threads = static_cast<unsigned>(r.Integer(*t, "server", "threads", 0).value_or(0));
+  s.access_log = r.Path(r.String(*t, "server", "access_log").value_or(""));
+  s.max_connections = r.Integer(*t, "server", "max_connections", 1).value_or(s.max_connections);
+  s.max_header_bytes =
+      r.Integer(*t, "server", "max_header_bytes", 256).value_or(s.max_header_bytes);
+  s.max_body_bytes = r.Integer(*t, "server", "max_body_bytes", 0).value_or(s.max_body_bytes);
+  s.request_timeout_seconds =
+      r.Integer(*t, "server", "request_timeout_seconds", 1).value_or(s.request_timeout_seconds);
+}
+
+void ReadComponent(const Reader& r, const toml::table& root, Settings& s) {
+  const toml::table* t = r.Section(root, "component", false);
+  if (!t) return;
+  r.OnlyKnown(*t, "component", {"logdir"});
+  s.logdir = r.Path(r.String(*t, "component", "logdir").value_or(""));
+}
+
+void ReadPages(const Reader& r, const toml::table& root, Settings& s) {
+  const toml::table* pages = r.Section(root, "pages", false);
+  if (!pages) return;
+  for (const auto& [page, node] : *pages) {
+    const std::string key = "pages." + std::string(page.str());
+    const PageClass* page_class = FindPageClass(page.str());
+    if (!page_class) r.Fail(node.source(), key, "not a page of the site");
+    if (!node.is_table()) r.Fail(node.source(), key, "must be a table");
+    PageProperties& props = s.page_properties[AsciiLower(page.str())];
+    for (const auto& [name, value] : *node.as_table()) {
+      const std::string qualified = key + "." + std::string(name.str());
+      bool known = false;
+      for (std::string_view v : page_class->variable_names) known |= EqualsIgnoreCase(v, name.str());
+      if (!known) {
+        r.Fail(value.source(), qualified, "not a page variable of " + std::string(page.str()));
+      }
+      if (!value.is_string()) r.Fail(value.source(), qualified, "must be a string");
+      props.emplace_back(std::string(name.str()), *value.value<std::string>());
+    }
+  }
+}
+
+}  // namespace
+
+const PageProperties& Settings::PropertiesFor(std::string_view page) const {
+  static const PageProperties none;
+  auto it = page_properties.find(AsciiLower(page));
+  return it == page_properties.end() ? none : it->second;
+}
+
+Settings LoadSettings(const std::filesystem::path& file) {
+  Settings s;
+  s.file = std::filesystem::absolute(file);
+  Reader r(s.file);
+  if (!std::filesystem::is_regular_file(s.file)) {
+    r.Fail(toml::source_region{}, "", "cannot read the configuration file");
+  }
+  toml::table root;
+  try {
+    root = toml::parse_file(s.file.string());
+  } catch (const toml::parse_error& e) {
+    r.Fail(e.source(), "", std::string(e.description()));
+  }
+  r.OnlyKnown(root, "", {"catalogue", "site", "server", "component", "pages"});
+  ReadCatalogue(r, root, s);
+  ReadSite(r, root, s);
+  ReadServer(r, root, s);
+  ReadComponent(r, root, s);
+  ReadPages(r, root, s);
+  return s;
+}
+
+void ApplyComponentSettings(const Settings& settings) {
+  ConfigureComponent(settings.component);
+  if (!settings.logdir.empty()) SetLogDirectory(settings.logdir);
+}
+
+}  // namespace zelvo

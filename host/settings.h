@@ -1,0 +1,69 @@
+// The configuration file (TOML) of the programs that host the pages.
+//
+// Every key is known and typed; a missing file, bad TOML, an unknown key, a
+// value of the wrong type or a missing required key is a SettingsError whose
+// message names the file, the line and the key. Relative paths are relative
+// to the file's folder. The database password may come from the environment
+// variable ZELVO_SQLPWD instead of the file.
+#ifndef ZELVO_HOST_SETTINGS_H_
+#define ZELVO_HOST_SETTINGS_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/component_settings.h"
+#include "platform/data_source.h"
+
+namespace zelvo {
+
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Page properties a page script sets before AspClassInit, by variable name.
+using PageProperties = std::vector<std::pair<std::string, std::string>>;
+
+struct Settings {
+  std::filesystem::path file;
+
+  // [catalogue]; for the SQLite backend `sqldatabase` is made absolute.
+  Backend backend = Backend::kSqlite;
+  ComponentSettings component;
+
+  // [site]
+  std::filesystem::path site_root;
+
+  // [server]
+  std::string listen = "127.0.0.1:8080";
+  unsigned threads = 0;  // 0: one per core
+  std::filesystem::path access_log;  // empty: standard output
+  int64_t max_connections = 1024;
+  int64_t max_header_bytes = 8192;
+  int64_t max_body_bytes = 1 << 20;
+  int64_t request_timeout_seconds = 10;
+
+  // [component]
+  std::filesystem::path logdir;  // empty: the folder of the component library
+
+  // [pages."<page>.asp"], keyed by the lower-case page file name.
+  std::map<std::string, PageProperties> page_properties;
+
+  // The properties configured for a page, none when it has no section.
+  const PageProperties& PropertiesFor(std::string_view page) const;
+};
+
+Settings LoadSettings(const std::filesystem::path& file);
+
+// Installs the component side of the settings: the pages' settings and the
+// folder of the error log.
+void ApplyComponentSettings(const Settings& settings);
+
+}  // namespace zelvo
+
+#endif  // ZELVO_HOST_SETTINGS_H_

@@ -1,0 +1,24 @@
+// movie.asp: the detail page of one movie: counts the view, shows its data and links its episodes to the player.
+#ifndef ZELVO_PAGES_MOVIE_H_
+#define ZELVO_PAGES_MOVIE_H_
+
+#include "host/page_object.h"
+
+namespace zelvo {
+
+// The page variables after the common ones, in their order.
+#define ZELVO_CLASS1_VARIABLES(X) \
+  X(articleid) X(sql) X(rsy) X(title) X(ittype) X(canlook) X(rst) X(i) X(rsyurl) X(no) X(c) \
+  X(siteurl)
+
+class Class1 : public PageObject {
+  ZELVO_PAGE_VARIABLES(ZELVO_CLASS1_VARIABLES)
+
+ public:
+  Class1() : PageObject("movie.asp", kVariableNames) {}
+  void AspClassInit() override;
+};
+
+}  // namespace zelvo
+
+#endif  // ZELVO_PAGES_MOVIE_H_

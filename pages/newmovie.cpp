@@ -1,0 +1,10 @@
+#include "pages/newmovie.h"
+
+namespace zelvo {
+
+void Class8::AspClassInit() {
+  if (!Prologue()) return;
+  Write("\r\n");
+}
+
+}  // namespace zelvo

@@ -1,0 +1,10 @@
+#include "pages/tjmovie.h"
+
+namespace zelvo {
+
+void Class7::AspClassInit() {
+  if (!Prologue()) return;
+  Write("\r\n");
+}
+
+}  // namespace zelvo

@@ -1,0 +1,33 @@
+#include "platform/response.h"
+
+#include "host/utf8.h"
+
+namespace zelvo {
+
+void Response::Write(const Variant& value) {
+  if (value.is_object()) throw Failure(13, "Type mismatch");
+  if (!ended_) body_ += value.text();
+}
+
+void Response::Write(std::string_view text) {
+  if (!ended_) body_ += text;
+}
+
+void Response::Redirect(std::string_view url) {
+  if (ended_) return;
+  redirect_ = std::string(url);
+  body_.clear();
+  ended_ = true;
+}
+
+void Response::SetCookie(std::string_view name, std::string_view value) {
+  for (auto& [key, v] : cookies_) {
+    if (EqualsIgnoreCase(key, name)) {
+      v = std::string(value);
+      return;
+    }
+  }
+  cookies_.emplace_back(std::string(name), std::string(value));
+}
+
+}  // namespace zelvo

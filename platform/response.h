@@ -1,0 +1,49 @@
+// The response object of the page's call: buffered until the page ends.
+//
+// Text is collected as UTF-8; the web binding converts it to GBK once, when
+// it sends the response. After End or Redirect nothing more is collected.
+#ifndef ZELVO_PLATFORM_RESPONSE_H_
+#define ZELVO_PLATFORM_RESPONSE_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/variant.h"
+
+namespace zelvo {
+
+class Response : public Object {
+ public:
+  // Appends the value's text; Empty and Null write nothing. Fails (13) for an
+  // object reference.
+  void Write(const Variant& value);
+  void Write(std::string_view text);
+
+  // Ends the response: later writes are dropped.
+  void End() { ended_ = true; }
+
+  // Sends the visitor to a relative or absolute address instead of the body
+  // written so far, and ends the response.
+  void Redirect(std::string_view url);
+
+  // Sets a cookie that lasts until the browser closes.
+  void SetCookie(std::string_view name, std::string_view value);
+
+  bool ended() const { return ended_; }
+  const std::string& body() const { return body_; }
+  const std::optional<std::string>& redirect() const { return redirect_; }
+  const std::vector<std::pair<std::string, std::string>>& cookies() const { return cookies_; }
+
+ private:
+  bool ended_ = false;
+  std::string body_;
+  std::optional<std::string> redirect_;
+  std::vector<std::pair<std::string, std::string>> cookies_;
+};
+
+}  // namespace zelvo
+
+#endif  // ZELVO_PLATFORM_RESPONSE_H_

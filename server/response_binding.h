@@ -1,0 +1,21 @@
+// Turns a page's ended Response into the HTTP response sent to the browser.
+//
+// The body is converted to GBK here, once; the content type is
+// "text/html; charset=gb2312"; each cookie becomes a Set-Cookie with path /
+// and HttpOnly; a redirect becomes 302 with Location.
+#ifndef ZELVO_SERVER_RESPONSE_BINDING_H_
+#define ZELVO_SERVER_RESPONSE_BINDING_H_
+
+#include "platform/response.h"
+#include "server/http_types.h"
+
+namespace zelvo {
+
+HttpResponse BindResponse(const Response& response, const HttpRequest& request);
+
+// A short HTML answer for an HTTP status of the server's own (404, 500 ...).
+HttpResponse StatusResponse(http::status status, const HttpRequest& request);
+
+}  // namespace zelvo
+
+#endif  // ZELVO_SERVER_RESPONSE_BINDING_H_
