@@ -137,6 +137,7 @@ class OdbcDatabase : public DatabaseHandle {
     SQLSMALLINT columns = 0;
     if (!Succeeded(SQLNumResultCols(stmt, &columns))) Fail(SQL_HANDLE_STMT, stmt);
     result.has_columns = columns > 0;
+    if (!result.has_columns) return result;
     std::vector<SQLSMALLINT> types(columns);
     std::vector<SQLSMALLINT> scales(columns);
     for (SQLSMALLINT c = 0; c < columns; ++c) {
