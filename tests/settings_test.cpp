@@ -84,7 +84,7 @@ TEST_F(SettingsTest, RefusesBadFilesNamingLineAndKey) {
       {replace(kGood, "backend = \"sqlite\"", "backend = \"oracle\""), ":2: catalogue.backend"},
       {replace(kGood, "[pages.\"default.asp\"]", "[pages.\"nosuch.asp\"]"),
        "pages.nosuch.asp: not a page"},
-      {replace(kGood, "flashurl2", "flashurl9"), ":24: pages.default.asp.flashurl9: not a page variable"},
+      {replace(kGood, "flashurl2", "flashurl9"), ":23: pages.default.asp.flashurl9: not a page variable"},
       {replace(kGood, "listen = ", "listen = = "), ":15"},
   };
   for (const Case& c : cases) {
