@@ -4,7 +4,7 @@
 #include <sqlext.h>
 
 #include <cstring>
-#include <mutex>
+#include <vector>
 
 #include "host/failure.h"
 #include "host/utf8.h"
@@ -137,6 +137,7 @@ class OdbcDatabase : public DatabaseHandle {
     SQLSMALLINT columns = 0;
     if (!Succeeded(SQLNumResultCols(stmt, &columns))) Fail(SQL_HANDLE_STMT, stmt);
     result.has_columns = columns > 0;
+    if (!result.has_columns) return result;
     std::vector<SQLSMALLINT> types(columns);
     std::vector<SQLSMALLINT> scales(columns);
     for (SQLSMALLINT c = 0; c < columns; ++c) {
