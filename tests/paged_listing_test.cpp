@@ -339,6 +339,32 @@ TEST(PagedListingTest, NullActorsWriteNothingAndTheListingGoesOn) {
   EXPECT_EQ(site.Log(), "");
 }
 
+TEST(PagedListingTest, FailingFieldEndsShowContentAndThePagerFollows) {
+  struct Case {
+    const char* page;
+    const char* column;  // read by that page's movie block only
+    const char* label;   // what the block writes last, before the failing read
+  };
+  for (const Case& c : {Case{"class.asp", "softlevel", "推荐级别：<img src=\"img/"},
+                        Case{"tjmovie.asp", "howlong", "影片长度："}}) {
+    SiteFixture site;
+    AddMovies(site, 1, 3, "动作片", /*best=*/1);
+    site.Sql(std::string("alter table learning drop column ") + c.column);
+    const auto r = site.Render(std::string("/") + c.page);
+    EXPECT_EQ(ListedIds(r.body), (std::vector<int>{3})) << c.page;
+    const std::string label = std::string(c.label);
+    const size_t stop = r.body.find(label);
+    ASSERT_NE(stop, std::string::npos) << c.page;
+    const std::string summary = "共有影片：";
+    EXPECT_EQ(r.body.substr(stop + label.size(), summary.size()), summary) << c.page;
+    EXPECT_NE(r.body.find(R"(<td width="4">　</td>)"), std::string::npos) << c.page;
+    const std::string log = site.Log();
+    EXPECT_EQ(CountOf(log, "\r\n"), 1u) << log;
+    EXPECT_NE(log.find("    \\" + std::string(c.page) + ", showContent: "), std::string::npos)
+        << log;
+  }
+}
+
 TEST(PagedListingTest, HeadScriptsDifferInTheirStrayCommentLines) {
   SiteFixture site;
   AddMovies(site, 1, 1, "动作片", /*best=*/1);
