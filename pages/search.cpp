@@ -34,11 +34,13 @@ void Class5::AspClassInit() {
   Write("\r\n<html>\r\n");
 
   // A visitor's first search in a browser run records where they came from.
+  // The table grows with every new visitor, so the recordset that takes the
+  // new row reads none of the old ones.
   if (If([&] { return Equal(request().Cookies("useridt"), ""); })) {
     Do([&] { var(v_rst) = server().CreateObject("ADODB.Recordset"); });
     Do([&] {
-      AsRecordset(var(v_rst)).Open("select * from comeform", var(common::v_conn), kOpenKeyset,
-                                   kLockOptimistic);
+      AsRecordset(var(v_rst)).Open("select * from comeform where 1=0", var(common::v_conn),
+                                   kOpenKeyset, kLockOptimistic);
     });
     Do([&] { response().SetCookie("useridt", "oker"); });
     Do([&] { AsRecordset(var(v_rst)).AddNew(); });
