@@ -1,21 +1,18 @@
 // The whole output of the four catalogue pages for one realistic catalogue,
 // compared with the expected pages under tests/golden/. Each expected page
-// was checked line by line against the page's emission order; run with
-// ZELVO_UPDATE_GOLDEN=1 to rewrite them after a deliberate change, then
-// review the difference.
+// was checked line by line against the page's emission order (see
+// golden_file.h for rewriting them after a deliberate change).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/support/golden_file.h"
 #include "tests/support/site_fixture.h"
 
 namespace zelvo {
 namespace {
 
+using testing::GoldenText;
 using testing::Movie;
 using testing::SiteFixture;
 
@@ -70,13 +67,6 @@ void FillCatalogue(SiteFixture& site) {
   site.AddMovie(stray);
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 TEST(ListingGoldenTest, WholePagesInEmissionOrder) {
   SiteFixture site;
   FillCatalogue(site);
@@ -84,15 +74,12 @@ TEST(ListingGoldenTest, WholePagesInEmissionOrder) {
     const char* target;
     const char* golden;
   };
-  const bool update = std::getenv("ZELVO_UPDATE_GOLDEN") != nullptr;
   for (const Case& c : {Case{"/allmovie.asp", "allmovie.html"},
                         Case{"/class.asp?typeid=动作片&page=2", "class.html"},
                         Case{"/tjmovie.asp", "tjmovie.html"},
                         Case{"/newmovie.asp?page=2", "newmovie.html"}}) {
-    const auto path = std::filesystem::path(ZELVO_SOURCE_DIR) / "tests" / "golden" / c.golden;
     const std::string body = site.Render(c.target).body;
-    if (update) std::ofstream(path, std::ios::binary) << body;
-    EXPECT_EQ(body, ReadFile(path)) << c.target;
+    EXPECT_EQ(body, GoldenText(c.golden, body)) << c.target;
   }
   EXPECT_EQ(site.Log(), "");
 }
