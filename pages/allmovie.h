@@ -2,6 +2,7 @@
 #ifndef ZELVO_PAGES_ALLMOVIE_H_
 #define ZELVO_PAGES_ALLMOVIE_H_
 
+#include "chrome/counters.h"
 #include "host/page_object.h"
 
 namespace zelvo {
@@ -16,6 +17,9 @@ class Class2 : public PageObject {
  public:
   Class2() : PageObject("allmovie.asp", kVariableNames) {}
   void AspClassInit() override;
+  // The catalogue counters (see chrome/counters.h).
+  Variant gettipnum1() { return CountAllMovies(*this); }
+  Variant todays() { return CountTodaysMovies(*this); }
 };
 
 }  // namespace zelvo

@@ -2,6 +2,7 @@
 #ifndef ZELVO_PAGES_MOVIE_H_
 #define ZELVO_PAGES_MOVIE_H_
 
+#include "chrome/counters.h"
 #include "host/page_object.h"
 
 namespace zelvo {
@@ -17,6 +18,9 @@ class Class1 : public PageObject {
  public:
   Class1() : PageObject("movie.asp", kVariableNames) {}
   void AspClassInit() override;
+  // The catalogue counters (see chrome/counters.h).
+  Variant gettipnum1() { return CountAllMovies(*this); }
+  Variant todays() { return CountTodaysMovies(*this); }
 };
 
 }  // namespace zelvo

@@ -2,6 +2,7 @@
 #ifndef ZELVO_PAGES_TJMOVIE_H_
 #define ZELVO_PAGES_TJMOVIE_H_
 
+#include "chrome/counters.h"
 #include "host/page_object.h"
 
 namespace zelvo {
@@ -17,6 +18,8 @@ class Class7 : public PageObject {
  public:
   Class7() : PageObject("tjmovie.asp", kVariableNames) {}
   void AspClassInit() override;
+  // Movies added today (see chrome/counters.h).
+  Variant todays() { return CountTodaysMovies(*this); }
 };
 
 }  // namespace zelvo

@@ -4,7 +4,7 @@
 #include <sqlext.h>
 
 #include <cstring>
-#include <mutex>
+#include <vector>
 
 #include "host/failure.h"
 #include "host/utf8.h"

@@ -3,9 +3,10 @@
 // Opens an existing database read-write (never creates one), in WAL journal
 // mode with a busy timeout, so concurrent writers wait for each other
 // instead of failing. Statements are translated to SQLite's dialect and
-// prepared once per handle. Fields: NULL is Null, INTEGER an integer, REAL a
-// floating number, TEXT text, except that text in a column declared as a
-// date or time that reads as a date is a Date.
+// prepared once per handle; only the first statement of a text is run.
+// Fields: NULL is Null, INTEGER an integer, REAL a floating number, TEXT
+// text, except that text in a column declared as a date or time that reads
+// as a date is a Date.
 #ifndef ZELVO_PLATFORM_SQLITE_DATABASE_H_
 #define ZELVO_PLATFORM_SQLITE_DATABASE_H_
 
