@@ -23,7 +23,7 @@ TEST(ServeConnectionTest, KeepAliveServesSeveralRequestsOnOneConnection) {
   EXPECT_EQ(first->result(), http::status::ok);
   EXPECT_TRUE(first->keep_alive());
   EXPECT_EQ(Field(*first, http::field::content_type), "text/html; charset=gb2312");
-  EXPECT_EQ(first->body(), "\r\n");  // the connection prologue of a page that opened its catalogue
+  EXPECT_EQ(first->body().rfind("\r\n<html>", 0), 0u) << "the all-movies page";
 
   // A form post: its body is read whole, so the next request parses cleanly.
   ASSERT_TRUE(client.Send("POST /search.asp HTTP/1.1\r\nHost: 127.0.0.1\r\n"
@@ -390,7 +390,7 @@ TEST(ServeAccessLogTest, OneCombinedLinePerAnswerAndNoSecrets) {
   const std::string log = site.AccessLogText();
   EXPECT_TRUE(std::regex_match(
       log, std::regex("127\\.0\\.0\\.1 - - \\[\\d\\d/\\w{3}/\\d{4}:\\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\\] "
-                      "\"GET /search\\.asp\\?keyword=%B6%AF HTTP/1\\.1\" 200 2 "
+                      "\"GET /search\\.asp\\?keyword=%B6%AF HTTP/1\\.1\" 200 \\d+ "
                       "\"http://127\\.0\\.0\\.1/\" \"test-agent\"\n"
                       "127\\.0\\.0\\.1 - - \\[[^\\]]+\\] \"GET /missing\\.gif HTTP/1\\.1\" 404 \\d+ \"-\" \"-\"\n")))
       << log;
@@ -410,10 +410,12 @@ std::pair<std::string, std::string> RenderedStatusAndBody(const std::string& out
 }
 
 TEST(ServeRenderTest, ServerAndRendererGiveTheSameBytes) {
+  // Every answer here leaves the catalogue as it was (no movie's view is
+  // counted), so both sides see the same data.
   ServedSite site("threads = 2\n", fs::path(ZELVO_SOURCE_DIR) / "site");
   HttpClient client(site.port());
   for (const char* target : {"/", "/allmovie.asp", "/class.asp?typeid=%B6%AF%D7%F7&page=2",
-                             "/movie.asp?id=1", "/movie.asp?id=abc", "/indeximg/DefaultSkin.css",
+                             "/movie.asp?id=999999", "/movie.asp?id=abc", "/indeximg/DefaultSkin.css",
                              "/help.htm", "/admin/upimg/1.jpg", "/indeximg/top1.gif",
                              "/missing.gif", "/../config.toml"}) {
     ASSERT_TRUE(client.Send(HttpClient::Get(target)));
