@@ -27,6 +27,9 @@ class DatabaseHandle {
   // Runs a statement in the pages' SQL Server dialect: the handle translates
   // it for its database, prepares it once and binds params to its "?" marks.
   virtual ResultSet Run(std::string_view sql, const std::vector<Variant>& params) = 0;
+  // False once the database behind the handle is known to be gone, so the
+  // pool finishes the handle instead of lending it again.
+  virtual bool Reusable() const { return true; }
 };
 
 // Opens a new handle for a connection string; throws Failure when the

@@ -20,6 +20,7 @@
 namespace zelvo {
 
 class Connection;
+class DatabaseHandle;
 
 // Published cursor and lock type values.
 inline constexpr int kOpenKeyset = 1;
@@ -64,6 +65,11 @@ class Recordset : public Object {
   void Close();
 
  private:
+  friend class Connection;  // Execute fills a recordset of its own handle
+
+  // Runs sql on db and keeps its rows; leaves the recordset closed when the
+  // statement returns no columns.
+  void Load(DatabaseHandle& db, std::string_view sql, const std::vector<Variant>& params);
   void RequireOpen() const;
   size_t ColumnIndex(std::string_view name) const;
   const std::vector<Variant>& CurrentRow() const;
@@ -76,6 +82,7 @@ class Recordset : public Object {
   std::vector<std::vector<Variant>> rows_;
   int64_t position_ = 0;  // 0-based; rows_.size() is EOF, -1 is BOF
   std::optional<std::vector<Variant>> new_row_;
+  std::vector<bool> assigned_;  // which fields of new_row_ SetField wrote
 };
 
 }  // namespace zelvo

@@ -1,0 +1,37 @@
+#include "platform/connection.h"
+
+#include "host/failure.h"
+#include "platform/data_failures.h"
+#include "platform/handle_pool.h"
+#include "platform/recordset.h"
+
+namespace zelvo {
+
+Connection::Connection(Backend backend) : backend_(backend) {}
+
+Connection::~Connection() = default;
+
+void Connection::Open(std::string_view connection_string) {
+  if (pooled_) throw Failure(kObjectOpen, "The connection is already open");
+  pooled_ = HandlePool::Instance().Acquire(backend_, connection_string);
+}
+
+std::shared_ptr<Recordset> Connection::Execute(std::string_view sql) {
+  auto recordset = std::make_shared<Recordset>();
+  recordset->Load(handle(), sql, {});
+  return recordset;
+}
+
+void Connection::Close() {
+  if (!pooled_) throw Failure(kObjectClosed, "The connection is closed");
+  pooled_.reset();
+}
+
+bool Connection::is_open() const { return pooled_ != nullptr; }
+
+DatabaseHandle& Connection::handle() {
+  if (!pooled_) throw Failure(kObjectClosed, "The connection is closed");
+  return *pooled_->handle;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,209 @@
+#include "platform/sql_dialect.h"
+
+#include <vector>
+
+#include "host/utf8.h"
+
+namespace zelvo {
+
+namespace {
+
+struct Token {
+  enum Kind { kWord, kNumber, kString, kQuotedName, kBracketName, kSpace, kPunct } kind;
+  std::string_view text;
+};
+
+bool IsWordByte(unsigned char c) {
+  return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c >= 0x80;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Splits sql into tokens; an unterminated literal runs to the end.
+std::vector<Token> Tokenize(std::string_view sql) {
+  std::vector<Token> tokens;
+  size_t i = 0;
+  while (i < sql.size()) {
+    const size_t start = i;
+    const char c = sql[i];
+    Token::Kind kind;
+    if (c == '\'' || c == '"') {
+      kind = c == '\'' ? Token::kString : Token::kQuotedName;
+      for (++i; i < sql.size(); ++i) {
+        if (sql[i] == c) {
+          if (i + 1 < sql.size() && sql[i + 1] == c) {
+            ++i;
+            continue;
+          }
+          ++i;
+          break;
+        }
+      }
+    } else if (c == '[') {
+      kind = Token::kBracketName;
+      const size_t close = sql.find(']', i);
+      i = close == std::string_view::npos ? sql.size() : close + 1;
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      kind = Token::kSpace;
+      while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n')) ++i;
+    } else if (IsDigit(c)) {
+      kind = Token::kNumber;
+      while (i < sql.size() && IsDigit(sql[i])) ++i;
+    } else if (IsWordByte(static_cast<unsigned char>(c))) {
+      kind = Token::kWord;
+      while (i < sql.size() && IsWordByte(static_cast<unsigned char>(sql[i]))) ++i;
+    } else {
+      kind = Token::kPunct;
+      ++i;
+    }
+    tokens.push_back({kind, sql.substr(start, i - start)});
+  }
+  return tokens;
+}
+
+class Translator {
+ public:
+  Translator(std::string_view sql, SqlDialect dialect) : tokens_(Tokenize(sql)), dialect_(dialect) {}
+
+  std::string Run() {
+    std::string limit;
+    size_t begin = NextSolid(0);
+    if (IsWord(begin, "select")) {
+      const size_t top = NextSolid(begin + 1);
+      const size_t count = NextSolid(top + 1);
+      if (IsWord(top, "top") && count < tokens_.size() && tokens_[count].kind == Token::kNumber) {
+        limit = std::string(tokens_[count].text);
+        // Keep "select" and the blank after it; drop "top N" and its blank.
+        std::string out = Emit(0, top);
+        out += Emit(NextSolid(count + 1), tokens_.size());
+        return WithLimit(std::move(out), limit);
+      }
+    }
+    return Emit(0, tokens_.size());
+  }
+
+ private:
+  // The first token at or after i that is not blank space.
+  size_t NextSolid(size_t i) const {
+    while (i < tokens_.size() && tokens_[i].kind == Token::kSpace) ++i;
+    return i;
+  }
+
+  bool IsWord(size_t i, std::string_view word) const {
+    return i < tokens_.size() && tokens_[i].kind == Token::kWord &&
+           EqualsIgnoreCase(tokens_[i].text, word);
+  }
+
+  bool IsPunct(size_t i, char c) const {
+    return i < tokens_.size() && tokens_[i].kind == Token::kPunct && tokens_[i].text[0] == c;
+  }
+
+  // The index of the ")" that closes the "(" at open, or npos.
+  size_t Closing(size_t open) const {
+    int depth = 0;
+    for (size_t i = open; i < tokens_.size(); ++i) {
+      if (IsPunct(i, '(')) ++depth;
+      if (IsPunct(i, ')') && --depth == 0) return i;
+    }
+    return std::string::npos;
+  }
+
+  // When the tokens from i spell `pattern` (blanks aside, any case), the
+  // index just past the match; npos otherwise.
+  size_t Match(size_t i, std::string_view pattern) const {
+    for (const Token& want : Tokenize(pattern)) {
+      if (want.kind == Token::kSpace) continue;
+      i = NextSolid(i);
+      if (i >= tokens_.size() || tokens_[i].kind != want.kind ||
+          !EqualsIgnoreCase(tokens_[i].text, want.text)) {
+        return std::string::npos;
+      }
+      ++i;
+    }
+    return i;
+  }
+
+  std::string Now() const {
+    return dialect_ == SqlDialect::kSqlite ? "datetime('now','localtime')" : "localtimestamp";
+  }
+
+  std::string TodayRange() const {
+    if (dialect_ == SqlDialect::kSqlite) {
+      return "(dateandtime >= date('now','localtime') and "
+             "dateandtime < date('now','localtime','+1 day'))";
+    }
+    return "(dateandtime >= current_date and dateandtime < current_date + 1)";
+  }
+
+  std::string DatePart(std::string_view part, const std::string& inner) const {
+    std::string name = AsciiLower(part);
+    if (dialect_ == SqlDialect::kSqlite) {
+      const char* format = name == "year" ? "'%Y'" : name == "month" ? "'%m'" : "'%d'";
+      return "cast(strftime(" + std::string(format) + "," + inner + ") as integer)";
+    }
+    return "cast(extract(" + name + " from " + inner + ") as integer)";
+  }
+
+  std::string Emit(size_t begin, size_t end) const {
+    static constexpr std::string_view kToday =
+        "year(dateandtime)=year(getdate()) and month(dateandtime)=month(getdate()) and "
+        "day(dateandtime)=day(getdate())";
+    std::string out;
+    for (size_t i = begin; i < end;) {
+      const Token& t = tokens_[i];
+      if (t.kind == Token::kWord) {
+        if (const size_t past = Match(i, kToday); past != std::string::npos && past <= end) {
+          out += TodayRange();
+          i = past;
+          continue;
+        }
+        if (const size_t past = Match(i, "getdate()"); past != std::string::npos && past <= end) {
+          out += Now();
+          i = past;
+          continue;
+        }
+        if (IsWord(i, "year") || IsWord(i, "month") || IsWord(i, "day")) {
+          const size_t open = NextSolid(i + 1);
+          const size_t close = IsPunct(open, '(') ? Closing(open) : std::string::npos;
+          if (close != std::string::npos && close < end) {
+            out += DatePart(t.text, Emit(open + 1, close));
+            i = close + 1;
+            continue;
+          }
+        }
+      }
+      if (t.kind == Token::kBracketName && dialect_ == SqlDialect::kPostgres) {
+        out += '"';
+        out += t.text.substr(1, t.text.size() - 2);
+        out += '"';
+      } else {
+        out += t.text;
+      }
+      ++i;
+    }
+    return out;
+  }
+
+  // Appends " limit N" before any trailing blanks and semicolons.
+  static std::string WithLimit(std::string sql, const std::string& limit) {
+    size_t end = sql.size();
+    while (end > 0 && (sql[end - 1] == ';' || sql[end - 1] == ' ' || sql[end - 1] == '\t' ||
+                       sql[end - 1] == '\r' || sql[end - 1] == '\n')) {
+      --end;
+    }
+    return sql.substr(0, end) + " limit " + limit + sql.substr(end);
+  }
+
+  std::vector<Token> tokens_;
+  SqlDialect dialect_;
+};
+
+}  // namespace
+
+std::string TranslateSql(std::string_view sql, SqlDialect dialect) {
+  if (dialect == SqlDialect::kSqlServer) return std::string(sql);
+  return Translator(sql, dialect).Run();
+}
+
+}  // namespace zelvo

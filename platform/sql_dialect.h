@@ -1,0 +1,31 @@
+// The SQL the pages write is SQL Server's. A handle whose database speaks
+// another dialect translates the few forms the pages use:
+//   select top N ...                 -> select ... limit N
+//   getdate()                        -> the database's current local time
+//   year(x), month(x), day(x)        -> the database's date-part functions
+// and turns the today test
+//   year(dateandtime)=year(getdate()) and month(dateandtime)=month(getdate())
+//   and day(dateandtime)=day(getdate())
+// (any case, any spacing) into the equivalent range from today's start to
+// tomorrow's start, so an index on dateandtime serves it. Text inside string
+// literals and quoted names is never touched. The translation depends only
+// on the text, so a translated statement can be prepared once and reused.
+#ifndef ZELVO_PLATFORM_SQL_DIALECT_H_
+#define ZELVO_PLATFORM_SQL_DIALECT_H_
+
+#include <string>
+#include <string_view>
+
+namespace zelvo {
+
+enum class SqlDialect {
+  kSqlServer,  // the pages' own dialect: nothing is translated
+  kSqlite,
+  kPostgres,
+};
+
+std::string TranslateSql(std::string_view sql, SqlDialect dialect);
+
+}  // namespace zelvo
+
+#endif  // ZELVO_PLATFORM_SQL_DIALECT_H_

@@ -1,0 +1,184 @@
+#include "platform/sqlite_database.h"
+
+#include <sqlite3.h>
+
+#include "host/failure.h"
+#include "host/utf8.h"
+#include "platform/data_failures.h"
+#include "platform/sql_dialect.h"
+#include "platform/statement_cache.h"
+
+namespace zelvo {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+constexpr size_t kCachedStatements = 64;
+
+[[noreturn]] void FailOpen(sqlite3* db, const std::string& why) {
+  sqlite3_close_v2(db);
+  throw Failure(kCannotConnect, "[SQLite] Cannot open the catalogue database: " + why);
+}
+
+// A column declared DATE, DATETIME, TIME or TIMESTAMP.
+bool IsDateColumn(const char* declared) {
+  if (!declared) return false;
+  const std::string type = AsciiLower(declared);
+  return type.find("date") != std::string::npos || type.find("time") != std::string::npos;
+}
+
+Variant ReadField(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+      return Variant::Null();
+    case SQLITE_INTEGER:
+      return Variant(static_cast<int64_t>(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+      return Variant(sqlite3_column_double(stmt, column));
+    default: {
+      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      std::string_view text(bytes ? bytes : "", sqlite3_column_bytes(stmt, column));
+      if (IsDateColumn(sqlite3_column_decltype(stmt, column))) {
+        if (auto date = Date::Parse(text)) return Variant(*date);
+      }
+      return Variant(text);
+    }
+  }
+}
+
+class SqliteDatabase : public DatabaseHandle {
+ public:
+  explicit SqliteDatabase(sqlite3* db)
+      : db_(db), cache_(kCachedStatements, [](sqlite3_stmt* s) { sqlite3_finalize(s); }) {}
+
+  ~SqliteDatabase() override {
+    cache_.Clear();
+    sqlite3_close_v2(db_);
+  }
+
+  ResultSet Run(std::string_view sql, const std::vector<Variant>& params) override {
+    sqlite3_stmt* stmt = Prepare(sql);
+    // Leave the cached statement ready for its next use, however this ends.
+    struct Reset {
+      sqlite3_stmt* stmt;
+      ~Reset() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+      }
+    } reset{stmt};
+
+    if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(params.size())) {
+      throw Failure(kWrongArguments, "[SQLite] The statement takes " +
+                                         std::to_string(sqlite3_bind_parameter_count(stmt)) +
+                                         " parameters, " + std::to_string(params.size()) +
+                                         " were given");
+    }
+    for (size_t i = 0; i < params.size(); ++i) Bind(stmt, static_cast<int>(i) + 1, params[i]);
+
+    ResultSet result;
+    const int columns = sqlite3_column_count(stmt);
+    result.has_columns = columns > 0;
+    for (int c = 0; c < columns; ++c) result.columns.emplace_back(sqlite3_column_name(stmt, c));
+    for (;;) {
+      const int rc = sqlite3_step(stmt);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) Fail();
+      auto& row = result.rows.emplace_back();
+      row.reserve(columns);
+      for (int c = 0; c < columns; ++c) row.push_back(ReadField(stmt, c));
+    }
+    return result;
+  }
+
+ private:
+  [[noreturn]] void Fail() const {
+    throw Failure(kStatementFailed, std::string("[SQLite] ") + sqlite3_errmsg(db_));
+  }
+
+  sqlite3_stmt* Prepare(std::string_view sql) {
+    if (sqlite3_stmt* cached = cache_.Find(sql)) return cached;
+    const std::string translated = TranslateSql(sql, SqlDialect::kSqlite);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, translated.c_str(), static_cast<int>(translated.size()),
+                           SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+      Fail();
+    }
+    if (!stmt) throw Failure(kStatementFailed, "[SQLite] The statement text is empty");
+    cache_.Insert(sql, stmt);
+    return stmt;
+  }
+
+  void Bind(sqlite3_stmt* stmt, int index, const Variant& value) {
+    int rc = SQLITE_OK;
+    switch (value.kind()) {
+      case Variant::Kind::kEmpty:
+      case Variant::Kind::kNull:
+        rc = sqlite3_bind_null(stmt, index);
+        break;
+      case Variant::Kind::kInteger:
+        rc = sqlite3_bind_int64(stmt, index, value.integer_value());
+        break;
+      case Variant::Kind::kDouble:
+        rc = sqlite3_bind_double(stmt, index, value.double_value());
+        break;
+      case Variant::Kind::kBoolean:
+        rc = sqlite3_bind_int(stmt, index, value.bool_value() ? 1 : 0);
+        break;
+      case Variant::Kind::kText:
+        rc = sqlite3_bind_text(stmt, index, value.text_value().data(),
+                               static_cast<int>(value.text_value().size()), SQLITE_TRANSIENT);
+        break;
+      case Variant::Kind::kDate: {
+        const std::string text = value.date_value().IsoText();
+        rc = sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
+                               SQLITE_TRANSIENT);
+        break;
+      }
+      case Variant::Kind::kObject:
+        throw Failure(kWrongArguments, "[SQLite] An object cannot be a statement parameter");
+    }
+    if (rc != SQLITE_OK) Fail();
+  }
+
+  sqlite3* db_;
+  StatementCache<sqlite3_stmt*> cache_;
+};
+
+// Runs a pragma and returns the first field of its first row as text.
+std::string Pragma(sqlite3* db, const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  std::string value;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      value = text ? text : "";
+      rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+      rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_OK) FailOpen(db, sqlite3_errstr(rc));
+  return value;
+}
+
+}  // namespace
+
+std::unique_ptr<DatabaseHandle> OpenSqliteDatabase(const std::string& path) {
+  if (path.empty()) FailOpen(nullptr, "no database file is named");
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+  if (rc != SQLITE_OK) FailOpen(db, sqlite3_errstr(rc));
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // An empty file would pass for a database without tables.
+  if (Pragma(db, "pragma page_count") == "0") FailOpen(db, "the file holds no database");
+  Pragma(db, "pragma journal_mode=wal");
+  Pragma(db, "pragma synchronous=normal");
+  return std::make_unique<SqliteDatabase>(db);
+}
+
+}  // namespace zelvo

@@ -1,0 +1,26 @@
+// A DatabaseHandle on an SQLite catalogue file.
+//
+// Opens an existing database read-write (never creates one), in WAL journal
+// mode with a busy timeout, so concurrent writers wait for each other
+// instead of failing. Statements are translated to SQLite's dialect and
+// prepared once per handle; only the first statement of a text is run.
+// Fields: NULL is Null, INTEGER an integer, REAL a floating number, TEXT
+// text, except that text in a column declared as a date or time that reads
+// as a date is a Date.
+#ifndef ZELVO_PLATFORM_SQLITE_DATABASE_H_
+#define ZELVO_PLATFORM_SQLITE_DATABASE_H_
+
+#include <memory>
+#include <string>
+
+#include "platform/database.h"
+
+namespace zelvo {
+
+// Throws Failure (kCannotConnect) when path is missing or not a database;
+// the description does not name the path.
+std::unique_ptr<DatabaseHandle> OpenSqliteDatabase(const std::string& path);
+
+}  // namespace zelvo
+
+#endif  // ZELVO_PLATFORM_SQLITE_DATABASE_H_

@@ -1,0 +1,116 @@
+// Translation of the pages' SQL Server forms, and the today range agreeing
+// with the date-part test it replaces.
+#include "platform/sql_dialect.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+
+#include "catalogue_fixture.h"
+
+namespace zelvo {
+namespace {
+
+constexpr const char* kTodayTest =
+    "Select count(articleid) from learning where year(dateandtime)=year(getdate()) and "
+    "month(dateandtime)=month(getdate()) and day(dateandtime)=day(getdate())";
+
+TEST(SqlDialectTest, TranslatesThePagesForms) {
+  struct Case {
+    const char* sql;
+    const char* sqlite;
+    const char* postgres;
+  } cases[] = {
+      {"select top 8 articleid,title from learning  where best=1 order by articleid desc",
+       "select articleid,title from learning  where best=1 order by articleid desc limit 8",
+       "select articleid,title from learning  where best=1 order by articleid desc limit 8"},
+      {"SELECT TOP 1 articleid from learning where typeid=? order by articleid desc;",
+       "SELECT articleid from learning where typeid=? order by articleid desc limit 1;",
+       "SELECT articleid from learning where typeid=? order by articleid desc limit 1;"},
+      {"select getdate()", "select datetime('now','localtime')", "select localtimestamp"},
+      {"select year(dateandtime), Month( dateandtime ), day(getdate()) from learning",
+       "select cast(strftime('%Y',dateandtime) as integer), cast(strftime('%m', dateandtime ) as "
+       "integer), cast(strftime('%d',datetime('now','localtime')) as integer) from learning",
+       "select cast(extract(year from dateandtime) as integer), cast(extract(month from  "
+       "dateandtime ) as integer), cast(extract(day from localtimestamp) as integer) from learning"},
+      {kTodayTest,
+       "Select count(articleid) from learning where (dateandtime >= date('now','localtime') and "
+       "dateandtime < date('now','localtime','+1 day'))",
+       "Select count(articleid) from learning where (dateandtime >= current_date and dateandtime < "
+       "current_date + 1)"},
+      {"select 1 from t where YEAR ( dateandtime ) = YEAR(GetDate())\n and month(dateandtime)="
+       "month(getdate()) AND day(dateandtime) =day( getdate( ) ) or best=1",
+       "select 1 from t where (dateandtime >= date('now','localtime') and dateandtime < "
+       "date('now','localtime','+1 day')) or best=1",
+       "select 1 from t where (dateandtime >= current_date and dateandtime < current_date + 1) or "
+       "best=1"},
+      // Literals and quoted names are left alone; only a leading top counts.
+      {"select * from learning where title like 'top 5 getdate() year(x)' and \"year\"=1",
+       "select * from learning where title like 'top 5 getdate() year(x)' and \"year\"=1",
+       "select * from learning where title like 'top 5 getdate() year(x)' and \"year\"=1"},
+      {"select [where] from learning", "select [where] from learning",
+       "select \"where\" from learning"},
+      {"update learning set hits=hits+1 where articleID=12",
+       "update learning set hits=hits+1 where articleID=12",
+       "update learning set hits=hits+1 where articleID=12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(TranslateSql(c.sql, SqlDialect::kSqlite), c.sqlite);
+    EXPECT_EQ(TranslateSql(c.sql, SqlDialect::kPostgres), c.postgres);
+    EXPECT_EQ(TranslateSql(c.sql, SqlDialect::kSqlServer), c.sql);
+  }
+}
+
+// Local date and time a number of seconds from now.
+std::string LocalTimeFromNow(int64_t seconds) {
+  const std::time_t t = std::time(nullptr) + seconds;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec}
+      .IsoText();
+}
+
+class TodayRangeTest : public CatalogueTest {};
+
+TEST_F(TodayRangeTest, CountsWhatTheDatePartTestCounts) {
+  const std::string today = Date::Now().IsoText().substr(0, 10);
+  const std::string dates[] = {
+      today + " 00:00:00", today + " 12:30:00", today + " 23:59:59",
+      LocalTimeFromNow(-86400), LocalTimeFromNow(86400), LocalTimeFromNow(-86400 * 400),
+      "2001-01-01 00:00:00"};
+  int64_t id = 0;
+  for (const std::string& date : dates) {
+    ++id;
+    AddMovie(id, "片" + std::to_string(id), "动作片", date);
+  }
+  Run("update learning set dateandtime=null where articleid=7");
+
+  // The same test in another order is translated part by part, not into the range.
+  const char* date_parts =
+      "select count(articleid) from learning where day(dateandtime)=day(getdate()) and "
+      "month(dateandtime)=month(getdate()) and year(dateandtime)=year(getdate())";
+  ASSERT_EQ(TranslateSql(date_parts, SqlDialect::kSqlite).find(">="), std::string::npos);
+  const int64_t by_parts = Run(date_parts).rows.at(0).at(0).integer_value();
+  EXPECT_EQ(by_parts, 3);
+  EXPECT_EQ(Run(kTodayTest).rows.at(0).at(0).integer_value(), by_parts);
+}
+
+TEST_F(TodayRangeTest, TheIndexServesTheRange) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  const std::string plan_sql = "explain query plan " + TranslateSql(kTodayTest, SqlDialect::kSqlite);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, plan_sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+  std::string plan;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    plan += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  EXPECT_NE(plan.find("learning_dateandtime (dateandtime>? AND dateandtime<?)"), std::string::npos)
+      << plan;
+}
+
+}  // namespace
+}  // namespace zelvo
