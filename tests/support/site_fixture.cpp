@@ -158,7 +158,7 @@ void SiteFixture::AddMovie(const Movie& m) {
   ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_bind_int(st, 1, m.articleid);
   Bind(st, 2, m.title);
-  Bind(st, 3, m.typeid);
+  Bind(st, 3, m.category);
   Bind(st, 4, m.canlook);
   Bind(st, 5, m.best);
   Bind(st, 6, m.hits);

@@ -17,7 +17,7 @@ namespace zelvo::testing {
 struct Movie {
   int articleid = 0;
   std::optional<std::string> title = "Movie";
-  std::optional<std::string> typeid = "动作片";
+  std::optional<std::string> category = "动作片";  // the `typeid` column
   std::optional<int> canlook = 0;
   std::optional<int> best = 0;
   std::optional<int> hits = 0;

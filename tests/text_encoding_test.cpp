@@ -1,0 +1,49 @@
+// GBK conversion of the response and of request values, and the request's
+// combined lookup.
+#include <gtest/gtest.h>
+
+#include "host/gbk.h"
+#include "platform/request.h"
+#include "server/request_binding.h"
+
+namespace zelvo {
+namespace {
+
+TEST(GbkTest, EncodesDecodesAndReferencesWhatItCannotHold) {
+  EXPECT_EQ(EncodeGbk("首页"), "\xCA\xD7\xD2\xB3");
+  EXPECT_EQ(DecodeGbk("\xCA\xD7\xD2\xB3"), "首页");
+  EXPECT_EQ(EncodeGbk("a😀b"), "a&#128512;b");
+  EXPECT_EQ(EncodeGbk("\xE2\x80\xA6"), "\xA1\xAD");  // the ellipsis
+  EXPECT_EQ(DecodeGbk("\xFF\x41"), "\xEF\xBF\xBD" "A");
+  EXPECT_EQ(DecodeGbk("x\xCA"), "x\xEF\xBF\xBD");
+  EXPECT_EQ(PercentEncodeGbk("动作 A-1"), "%B6%AF%D7%F7%20A%2D1");
+  EXPECT_EQ(PercentDecodeGbk("%B6%AF%D7%F7+A%zz", true), "动作 A%zz");
+  EXPECT_EQ(HtmlEncode(R"(<b a="1">&)"), "&lt;b a=&quot;1&quot;&gt;&amp;");
+}
+
+TEST(RequestTest, CombinedLookupOrderAndRepeatedNames) {
+  Request request({{"id", "1"}, {"k", "a"}, {"K", "b"}}, {{"id", "2"}, {"form", "f"}},
+                  {{"id", "3"}, {"useridt", "oker"}}, {{"HTTP_REFERER", "http://x/"}});
+  EXPECT_EQ(request.Item("ID").text(), "1");
+  EXPECT_EQ(request.Item("form").text(), "f");
+  EXPECT_EQ(request.Item("useridt").text(), "oker");
+  EXPECT_EQ(request.Item("http_referer").text(), "http://x/");
+  EXPECT_EQ(request.Item("k").text(), "a, b");
+  EXPECT_TRUE(request.Item("absent").is_empty());
+  EXPECT_TRUE(request.Cookies("id8").is_empty());
+}
+
+TEST(RequestTest, QueryAndCookiesAreReadAsGbk) {
+  const auto query = ParseUrlEncoded("typeid=%B6%AF%D7%F7&page=2&empty=&flag");
+  ASSERT_EQ(query.size(), 4u);
+  EXPECT_EQ(query[0].second, "动作");
+  EXPECT_EQ(query[2].second, "");
+  EXPECT_EQ(query[3].first, "flag");
+  const auto cookies = ParseCookieHeader("useridt=oker; id8=%D6%D0; x=\"q\"");
+  ASSERT_EQ(cookies.size(), 3u);
+  EXPECT_EQ(cookies[1].second, "中");
+  EXPECT_EQ(cookies[2].second, "q");
+}
+
+}  // namespace
+}  // namespace zelvo
