@@ -6,11 +6,9 @@ namespace zelvo {
 namespace {
 
 HttpResponse Start(http::status status, const HttpRequest& request) {
-  HttpResponse res(status, request.version());
-  res.set(http::field::server, "zelvo-serve");
+  HttpResponse res = StartResponse(status, request);
   res.set(http::field::content_type, "text/html; charset=gb2312");
   res.set(http::field::cache_control, "private");
-  res.keep_alive(request.keep_alive());
   return res;
 }
 
@@ -20,6 +18,13 @@ void Finish(HttpResponse& res, std::string body, const HttpRequest& request) {
 }
 
 }  // namespace
+
+HttpResponse StartResponse(http::status status, const HttpRequest& request) {
+  HttpResponse res(status, request.version());
+  res.set(http::field::server, "zelvo-serve");
+  res.keep_alive(request.keep_alive());
+  return res;
+}
 
 HttpResponse BindResponse(const Response& response, const HttpRequest& request) {
   const bool redirect = response.redirect().has_value();

@@ -13,6 +13,9 @@ namespace zelvo {
 
 HttpResponse BindResponse(const Response& response, const HttpRequest& request);
 
+// The status line, the Server field and the request's keep-alive; no body.
+HttpResponse StartResponse(http::status status, const HttpRequest& request);
+
 // A short HTML answer for an HTTP status of the server's own (404, 500 ...).
 HttpResponse StatusResponse(http::status status, const HttpRequest& request);
 

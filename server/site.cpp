@@ -7,18 +7,19 @@
 
 namespace zelvo {
 
-Site::Site(Settings settings) : settings_(std::move(settings)) {
+Site::Site(Settings settings) : settings_(std::move(settings)), files_(settings_.site_root) {
   ApplyComponentSettings(settings_);
 }
 
 HttpResponse Site::Handle(const HttpRequest& request, const Peer& peer) const {
   const std::string_view target = request.target();
-  std::string path = PercentDecodeGbk(target.substr(0, target.find('?')), false);
+  const std::string_view raw_path = target.substr(0, target.find('?'));
+  std::string path = PercentDecodeGbk(raw_path, false);
   if (path == "/") path = "/default.asp";
 
   const PageClass* page = path.rfind('/') == 0 ? FindPageClass(std::string_view(path).substr(1))
                                                : nullptr;
-  if (!page) return StatusResponse(http::status::not_found, request);
+  if (!page) return files_.Serve(request, raw_path);
   if (request.method() != http::verb::get && request.method() != http::verb::head &&
       request.method() != http::verb::post) {
     HttpResponse res = StatusResponse(http::status::method_not_allowed, request);

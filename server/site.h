@@ -3,12 +3,14 @@
 //
 // The eight page addresses (matched without regard to case; "/" is
 // default.asp) run their page script on the calling thread with the page
-// properties the configuration gives that page.
+// properties the configuration gives that page. Every other address is a
+// file of the site root (see static_files.h).
 #ifndef ZELVO_SERVER_SITE_H_
 #define ZELVO_SERVER_SITE_H_
 
 #include "host/settings.h"
 #include "server/http_types.h"
+#include "server/static_files.h"
 
 namespace zelvo {
 
@@ -23,6 +25,7 @@ class Site {
 
  private:
   Settings settings_;
+  StaticFiles files_;
 };
 
 }  // namespace zelvo

@@ -1,0 +1,98 @@
+#include "server/access_log.h"
+
+#include <cerrno>
+#include <system_error>
+
+namespace zelvo {
+namespace {
+
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// A quoted field of the line; empty text is "-".
+void AppendQuoted(std::string& line, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  line += '"';
+  if (text.empty()) line += '-';
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      line += '\\';
+      line += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      line += "\\x";
+      line += kHex[c >> 4];
+      line += kHex[c & 0xF];
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  line += '"';
+}
+
+// "[10/Oct/2000:13:55:36 +0800]" in local time.
+std::string LocalTimestamp(std::time_t time) {
+  std::tm tm{};
+  localtime_r(&time, &tm);
+  const long offset_minutes = tm.tm_gmtoff / 60;
+  const long zone = std::labs(offset_minutes) / 60 * 100 + std::labs(offset_minutes) % 60;
+  char text[64];
+  std::snprintf(text, sizeof text, "[%02d/%s/%04d:%02d:%02d:%02d %c%04ld]", tm.tm_mday,
+                kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                offset_minutes < 0 ? '-' : '+', zone);
+  return text;
+}
+
+std::string_view Field(const HttpRequest& request, http::field name) {
+  const auto it = request.find(name);
+  return it == request.end() ? std::string_view() : std::string_view(it->value());
+}
+
+}  // namespace
+
+std::string CombinedLogLine(std::string_view remote_address, std::time_t time,
+                            const HttpRequest* request, unsigned status, uint64_t body_bytes) {
+  std::string line(remote_address);
+  line += " - - ";
+  line += LocalTimestamp(time);
+  line += ' ';
+  if (request) {
+    std::string request_line(request->method_string());
+    request_line += ' ';
+    request_line += request->target();
+    request_line += request->version() == 10 ? " HTTP/1.0" : " HTTP/1.1";
+    AppendQuoted(line, request_line);
+  } else {
+    AppendQuoted(line, "");
+  }
+  line += ' ' + std::to_string(status) + ' ';
+  line += body_bytes == 0 ? "-" : std::to_string(body_bytes);
+  line += ' ';
+  AppendQuoted(line, request ? Field(*request, http::field::referer) : "");
+  line += ' ';
+  AppendQuoted(line, request ? Field(*request, http::field::user_agent) : "");
+  return line;
+}
+
+AccessLog::AccessLog(const std::filesystem::path& file)
+    : out_(file.empty() ? stdout : std::fopen(file.c_str(), "a")), owned_(!file.empty()) {
+  if (!out_) {
+    throw std::system_error(errno, std::generic_category(),
+                            "cannot open the access log " + file.string());
+  }
+}
+
+AccessLog::~AccessLog() {
+  if (owned_) std::fclose(out_);
+}
+
+void AccessLog::Record(std::string_view remote_address, const HttpRequest* request,
+                       unsigned status, uint64_t body_bytes) {
+  std::string line =
+      CombinedLogLine(remote_address, std::time(nullptr), request, status, body_bytes);
+  line += '\n';
+  std::lock_guard lock(mutex_);
+  std::fwrite(line.data(), 1, line.size(), out_);
+  std::fflush(out_);
+}
+
+}  // namespace zelvo

@@ -1,0 +1,46 @@
+#include "server/http_server.h"
+
+#include <csignal>
+#include <exception>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+namespace zelvo {
+namespace {
+
+void RunLoop(boost::asio::io_context& io) {
+  for (;;) {
+    try {
+      io.run();
+      return;
+    } catch (const std::exception& e) {
+      std::cerr << "zelvo-serve: request handler failed: " << e.what() << "\n";
+    } catch (...) {
+      std::cerr << "zelvo-serve: request handler failed\n";
+    }
+  }
+}
+
+}  // namespace
+
+HttpServer::HttpServer(const Site& site, const boost::asio::ip::tcp::endpoint& endpoint,
+                       const Limits& limits, AccessLog& log)
+    : signals_(io_, SIGINT, SIGTERM),
+      listener_(std::make_shared<Listener>(io_, endpoint, site, limits, log, connections_)) {}
+
+void HttpServer::Run(unsigned threads) {
+  signals_.async_wait([this](boost::system::error_code error, int) {
+    if (error) return;
+    listener_->Stop();
+    connections_.StopAll();
+  });
+  listener_->Start();
+
+  std::vector<std::thread> pool;
+  for (unsigned i = 1; i < threads; ++i) pool.emplace_back([this] { RunLoop(io_); });
+  RunLoop(io_);
+  for (auto& thread : pool) thread.join();
+}
+
+}  // namespace zelvo

@@ -1,0 +1,73 @@
+#include "server/listener.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core/error.hpp>
+#include <iostream>
+
+#include "server/http_session.h"
+#include "server/refusal.h"
+
+namespace zelvo {
+
+namespace asio = boost::asio;
+
+Listener::Listener(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint,
+                   const Site& site, const Limits& limits, AccessLog& log,
+                   ConnectionSet& connections)
+    : io_(io),
+      acceptor_(asio::make_strand(io)),
+      retry_(acceptor_.get_executor()),
+      site_(site),
+      limits_(limits),
+      log_(log),
+      connections_(connections) {
+  acceptor_.open(endpoint.protocol());
+  acceptor_.set_option(asio::socket_base::reuse_address(true));
+  acceptor_.bind(endpoint);
+  acceptor_.listen(asio::socket_base::max_listen_connections);
+}
+
+void Listener::Start() {
+  asio::dispatch(acceptor_.get_executor(), [self = shared_from_this()] { self->Accept(); });
+}
+
+void Listener::Stop() {
+  asio::dispatch(acceptor_.get_executor(), [self = shared_from_this()] {
+    boost::beast::error_code ignored;
+    self->retry_.cancel();
+    self->acceptor_.close(ignored);
+  });
+}
+
+void Listener::Accept() {
+  acceptor_.async_accept(asio::make_strand(io_),
+                         [self = shared_from_this()](boost::beast::error_code error,
+                                                     asio::ip::tcp::socket socket) {
+                           self->OnAccept(error, std::move(socket));
+                         });
+}
+
+void Listener::OnAccept(boost::beast::error_code error, asio::ip::tcp::socket socket) {
+  if (!acceptor_.is_open()) return;
+  if (error) {
+    // Out of descriptors or memory, or an aborted handshake: try again
+    // shortly rather than spin.
+    std::cerr << "zelvo-serve: accept: " << error.message() << "\n";
+    retry_.expires_after(std::chrono::milliseconds(50));
+    retry_.async_wait([self = shared_from_this()](boost::beast::error_code waited) {
+      if (!waited) self->Accept();
+    });
+    return;
+  }
+  if (connections_.size() >= limits_.max_connections) {
+    RefuseConnection(std::move(socket), limits_.request_timeout);
+  } else {
+    auto session =
+        std::make_shared<HttpSession>(std::move(socket), site_, limits_, log_, connections_);
+    if (connections_.Add(session)) session->Start();
+  }
+  Accept();
+}
+
+}  // namespace zelvo

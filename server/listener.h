@@ -1,0 +1,49 @@
+// Accepts connections on one address and hands each to an HttpSession on a
+// strand of its own; over the connection limit a connection is refused (see
+// refusal.h) instead.
+#ifndef ZELVO_SERVER_LISTENER_H_
+#define ZELVO_SERVER_LISTENER_H_
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <memory>
+
+#include "server/access_log.h"
+#include "server/connection_set.h"
+#include "server/limits.h"
+#include "server/site.h"
+
+namespace zelvo {
+
+class Listener : public std::enable_shared_from_this<Listener> {
+ public:
+  // Binds and listens at once; throws boost::system::system_error when it
+  // cannot (the address is taken, or not one of this machine's).
+  Listener(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint,
+           const Site& site, const Limits& limits, AccessLog& log, ConnectionSet& connections);
+
+  // The bound address; its port is the real one when port 0 was asked for.
+  boost::asio::ip::tcp::endpoint local_endpoint() const { return acceptor_.local_endpoint(); }
+
+  void Start();
+
+  // Safe from any thread: stops accepting and closes the listening socket.
+  void Stop();
+
+ private:
+  void Accept();
+  void OnAccept(boost::beast::error_code error, boost::asio::ip::tcp::socket socket);
+
+  boost::asio::io_context& io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer retry_;
+  const Site& site_;
+  const Limits& limits_;
+  AccessLog& log_;
+  ConnectionSet& connections_;
+};
+
+}  // namespace zelvo
+
+#endif  // ZELVO_SERVER_LISTENER_H_

@@ -1,0 +1,84 @@
+// zelvo-serve: serves the site's pages and files over HTTP until SIGINT or
+// SIGTERM, then finishes the requests in flight and exits 0. A bad
+// configuration or an address that cannot be bound is reported on standard
+// error and exits 1 before anything is served.
+#include <sys/resource.h>
+
+#include <CLI/CLI.hpp>
+#include <boost/system/system_error.hpp>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "host/settings.h"
+#include "server/access_log.h"
+#include "server/http_server.h"
+#include "server/limits.h"
+#include "server/listen_address.h"
+#include "server/site.h"
+
+namespace {
+
+// Each connection holds a descriptor; allow as many as the hard limit does.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+std::string Url(const boost::asio::ip::tcp::endpoint& endpoint) {
+  std::ostringstream url;
+  url << "http://";
+  if (endpoint.address().is_v6()) {
+    url << "[" << endpoint.address().to_string() << "]";
+  } else {
+    url << endpoint.address().to_string();
+  }
+  url << ":" << endpoint.port() << "/";
+  return url.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Serves the site's pages and files over HTTP."};
+  std::string config, listen, address;
+  app.add_option("--config", config, "configuration file (TOML)")->required();
+  app.add_option("--listen", listen,
+                 "HOST:PORT to listen on instead of [server] listen; port 0 picks a free port");
+  CLI11_PARSE(app, argc, argv);
+
+  try {
+    const zelvo::Settings settings = zelvo::LoadSettings(config);
+    address = listen.empty() ? settings.listen : listen;
+    const auto endpoint = zelvo::ParseListenAddress(address);
+    const zelvo::Limits limits = zelvo::Limits::From(settings);
+    const unsigned threads =
+        settings.threads > 0 ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
+
+    RaiseDescriptorLimit();
+    zelvo::AccessLog log(settings.access_log);
+    zelvo::Site site(settings);
+    if (!std::filesystem::is_directory(settings.site_root)) {
+      std::cerr << "zelvo-serve: warning: the site root " << settings.site_root
+                << " is not a folder; only the pages are served\n";
+    }
+    zelvo::HttpServer server(site, endpoint, limits, log);
+    std::cerr << "zelvo-serve: listening on " << Url(server.local_endpoint()) << " with "
+              << threads << " threads" << std::endl;
+    server.Run(threads);
+    std::cerr << "zelvo-serve: stopped" << std::endl;
+    return 0;
+  } catch (const zelvo::SettingsError& e) {
+    std::cerr << "zelvo-serve: " << e.what() << "\n";
+  } catch (const boost::system::system_error& e) {
+    std::cerr << "zelvo-serve: cannot listen on " << address << ": " << e.code().message()
+              << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "zelvo-serve: " << e.what() << "\n";
+  }
+  return 1;
+}
