@@ -98,6 +98,7 @@ TEST(RecommendedStripTest, LeavesOutHiddenMovies) {
 
 // The text a newest-list item shows as its bold title and its description.
 struct CutCase {
+  std::string name;
   std::string title, shown_title;
   std::string content, shown_content;
 };
@@ -124,10 +125,12 @@ const std::string k28 = "一二三四五六七八九十一二三四五六七八�
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, NewestListCutTest,
-    ::testing::Values(CutCase{"一二三四五六七", "一二三四五六七", k28, k28},
-                      CutCase{"一二三四五六七八", "一二三四五六七…", k28 + "九", k28 + "…"},
-                      CutCase{"一二三四五六七八九十甲乙", "一二三四五六七…", "短", "短"},
-                      CutCase{"ABCDEFGHIJ", "ABCDEFG…", "", ""}));
+    ::testing::Values(CutCase{"AtTheLimits", "一二三四五六七", "一二三四五六七", k28, k28},
+                      CutCase{"OneOver", "一二三四五六七八", "一二三四五六七…", k28 + "九", k28 + "…"},
+                      CutCase{"TwelveCharacterTitle", "一二三四五六七八九十甲乙", "一二三四五六七…",
+                              "短", "短"},
+                      CutCase{"AsciiTitleEmptyDescription", "ABCDEFGHIJ", "ABCDEFG…", "", ""}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(NewestListTest, ListsTheSixNewestVisibleMoviesNewestFirst) {
   SiteFixture site;
