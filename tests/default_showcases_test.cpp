@@ -1,6 +1,7 @@
 // The home page's recommended strip and newest list, on small catalogues.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/default_page_sections.h"
@@ -28,6 +29,8 @@ struct StripCase {
   int recommended;
   std::string skeleton;  // items newest first, as "[id]"
 };
+
+void PrintTo(const StripCase& c, std::ostream* os) { *os << c.recommended << " recommended"; }
 
 class RecommendedStripTest : public ::testing::TestWithParam<StripCase> {};
 
@@ -102,6 +105,8 @@ struct CutCase {
   std::string title, shown_title;
   std::string content, shown_content;
 };
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
 class NewestListCutTest : public ::testing::TestWithParam<CutCase> {};
 
