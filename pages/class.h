@@ -4,6 +4,8 @@
 
 #include "chrome/counters.h"
 #include "host/page_object.h"
+#include "listing/listing_content.h"
+#include "listing/pager.h"
 
 namespace zelvo {
 
@@ -18,9 +20,23 @@ class Class3 : public PageObject {
  public:
   Class3() : PageObject("class.asp", kVariableNames) {}
   void AspClassInit() override;
+  // One page of the listing, category blocks (see listing/listing_content.h).
+  Variant showContent() {
+    return ShowContent(*this, var(v_rs), var(v_typeid), MovieBlock::kCategory);
+  }
   // The catalogue counters (see chrome/counters.h).
   Variant gettipnum1() { return CountAllMovies(*this); }
   Variant todays() { return CountTodaysMovies(*this); }
+  // The pager (see listing/pager.h).
+  Variant showpage(const Variant& totalnumber, const Variant& maxperpage,
+                   const Variant& filename) {
+    return ShowPage(*this, totalnumber, maxperpage, filename);
+  }
+  Variant showpage1(const Variant& totalnumber, const Variant& maxperpage,
+                    const Variant& filename) {
+    return ShowPage1(*this, totalnumber, maxperpage, filename,
+                     {var(v_CurrentPage), var(v_typeid), "class.asp?typeid="});
+  }
 };
 
 }  // namespace zelvo

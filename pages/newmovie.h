@@ -4,6 +4,8 @@
 
 #include "chrome/counters.h"
 #include "host/page_object.h"
+#include "listing/listing_content.h"
+#include "listing/pager.h"
 
 namespace zelvo {
 
@@ -18,8 +20,23 @@ class Class8 : public PageObject {
  public:
   Class8() : PageObject("newmovie.asp", kVariableNames) {}
   void AspClassInit() override;
+  // One page of the listing, recommended-and-newest blocks (see
+  // listing/listing_content.h).
+  Variant showContent() {
+    return ShowContent(*this, var(v_rs), var(v_typeid), MovieBlock::kRecommendedAndNewest);
+  }
   // Movies added today (see chrome/counters.h).
   Variant todays() { return CountTodaysMovies(*this); }
+  // The pager (see listing/pager.h).
+  Variant showpage(const Variant& totalnumber, const Variant& maxperpage,
+                   const Variant& filename) {
+    return ShowPage(*this, totalnumber, maxperpage, filename);
+  }
+  Variant showpage1(const Variant& totalnumber, const Variant& maxperpage,
+                    const Variant& filename) {
+    return ShowPage1(*this, totalnumber, maxperpage, filename,
+                     {var(v_CurrentPage), var(v_typeid), "newmovie.asp?typeid="});
+  }
 };
 
 }  // namespace zelvo

@@ -13,7 +13,8 @@ TEST(PrologueTest, UnreachableCatalogueGivesTheFailureMarkAlone) {
   SiteFixture site;
   site.BreakCatalogue();
   for (const PageClass& c : PageClasses()) {
-    const auto r = site.Render("/" + std::string(c.page));
+    // movie.asp needs an integer id to write its page; the others ignore it.
+    const auto r = site.Render("/" + std::string(c.page) + "?id=1");
     EXPECT_EQ(r.status, 200) << c.page;
     EXPECT_EQ(r.body, c.page == "movie.asp" ? "<html>\r\n！" : "！") << c.page;
     EXPECT_EQ(r.Header("content-type"), "text/html; charset=gb2312");
@@ -24,7 +25,8 @@ TEST(PrologueTest, UnreachableCatalogueGivesTheFailureMarkAlone) {
 TEST(PrologueTest, OpenCatalogueStartsWithCrlf) {
   SiteFixture site;
   for (const PageClass& c : PageClasses()) {
-    const auto r = site.Render("/" + std::string(c.page));
+    // movie.asp needs an integer id to write its page; the others ignore it.
+    const auto r = site.Render("/" + std::string(c.page) + "?id=1");
     const std::string start = c.page == "movie.asp" ? "<html>\r\n\r\n" : "\r\n";
     EXPECT_EQ(r.body.substr(0, start.size()), start) << c.page;
     EXPECT_EQ(r.body.find("！"), std::string::npos) << c.page;

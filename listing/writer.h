@@ -1,0 +1,29 @@
+// Writing from the page functions of the listing pages, which run in handler
+// mode: every write goes straight to the response and a failure throws, so
+// the function's handler sees it.
+#ifndef ZELVO_LISTING_WRITER_H_
+#define ZELVO_LISTING_WRITER_H_
+
+#include <string_view>
+
+#include "host/variant.h"
+#include "platform/response.h"
+
+namespace zelvo {
+
+class Writer {
+ public:
+  explicit Writer(Response& response) : response_(response) {}
+
+  // Markup and other text, unchanged.
+  void Text(std::string_view text) { response_.Write(text); }
+  // A value's text; Empty and Null write nothing.
+  void Value(const Variant& value) { response_.Write(value); }
+
+ private:
+  Response& response_;
+};
+
+}  // namespace zelvo
+
+#endif  // ZELVO_LISTING_WRITER_H_
