@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "host/settings.h"
 
@@ -39,7 +40,9 @@ flashurl2 = ""
 class SettingsTest : public ::testing::Test {
  protected:
   std::filesystem::path Write(const std::string& text) {
-    const auto dir = std::filesystem::temp_directory_path() / "zelvo-settings-test";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("zelvo-settings-" + std::to_string(::getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
     const auto file = dir / "site.toml";
     std::ofstream(file) << text;
