@@ -3,12 +3,10 @@
 // with tests/golden/default.html.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/default_page_sections.h"
+#include "tests/support/golden_file.h"
 #include "tests/support/site_fixture.h"
 
 namespace zelvo {
@@ -105,13 +103,6 @@ TEST(HomePageTest, FailingBlocksLeaveTheRestOfThePage) {
   EXPECT_NE(log.find("\\default.asp, gettipnum1: "), std::string::npos);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 // A small but complete catalogue: five categories, hidden and recommended
 // movies, long titles and descriptions, an empty poster address.
 void FillRealisticCatalogue(SiteFixture& site) {
@@ -158,11 +149,7 @@ TEST(HomePageTest, WholePageInEmissionOrder) {
   const auto r = site.Render("/default.asp");
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.Header("content-type"), "text/html; charset=gb2312");
-  const std::string path = std::string(ZELVO_SOURCE_DIR) + "/tests/golden/default.html";
-  // ZELVO_UPDATE_GOLDEN=1 rewrites the expected page after a deliberate
-  // change of the markup; review its diff before committing it.
-  if (std::getenv("ZELVO_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << r.body;
-  const std::string golden = ReadFile(path);
+  const std::string golden = testing::GoldenText("default.html", r.body);
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(r.body, golden);
   EXPECT_EQ(site.Log(), "");
