@@ -140,7 +140,8 @@ async function stopSite(site) {
 // The header band every page but the player carries: its fixed texts, the
 // categories of the catalogue and the visitor's date from the date script.
 function headerTexts(site) {
-  return ['首 页', '全部电影', '今天更新', '本站共有', ...query(site.database, 'select type from type').map((r) => r[0])];
+  const categories = query(site.database, 'select type from type').map((row) => row[0]);
+  return ['首 页', '全部电影', '今天更新', '本站共有', ...categories];
 }
 const kDateWritten = /\d{4}年\d{1,2}月\d{1,2}日 星期[日一二三四五六]/;
 const kSidebarTexts = ['影片播放器（必装）', '影片解码器', '按影片名称', '按主要演员'];
@@ -190,7 +191,9 @@ const kPages = {
     date: true,
     extra: async (page) => {
       // The focus slideshow script wrote its player with the three links.
-      const flashVars = await page.$eval('embed[src="indeximg/pixviewer.swf"]', (e) => e.getAttribute('FlashVars')).catch(() => null);
+      const flashVars = await page
+        .$eval('embed[src="indeximg/pixviewer.swf"]', (e) => e.getAttribute('FlashVars'))
+        .catch(() => null);
       if (!flashVars) return 'the focus slideshow wrote no player';
       if (!flashVars.includes('links=movie.asp?id=1|movie.asp?id=2|movie.asp?id=3&texts=1、|2、|3、')) {
         return `the focus slideshow's FlashVars are wrong: ${flashVars}`;
@@ -262,7 +265,7 @@ const kPages = {
 // ---- One page in the browser ----
 
 async function checkPage(context, site, name) {
-  const spec = kPages[name];
+  const check = kPages[name];
   const page = await context.newPage();
   let errors = [];
   let missing = new Set();
@@ -276,7 +279,7 @@ async function checkPage(context, site, name) {
   };
   const result = (unwritten) => ({ name, unwritten, errors, notes: [...missing] });
   try {
-    const response = await spec.open(page, site, context, forget);
+    const response = await check.open(page, site, context, forget);
     // A page class not written yet writes only what its prologue does.
     const body = (await response.body()).toString('latin1');
     if (body.replace('<html>', '').trim() === '') return result(true);
@@ -293,18 +296,18 @@ async function checkPage(context, site, name) {
     }));
     if (seen.charset !== 'GBK') errors.push(`decoded as ${seen.charset}, not GB2312 (GBK)`);
     if (seen.markup.includes('\uFFFD')) errors.push('the page holds undecodable bytes (U+FFFD)');
-    const title = typeof spec.title === 'function' ? spec.title(site) : spec.title;
+    const title = typeof check.title === 'function' ? check.title(site) : check.title;
     if (seen.title !== title) errors.push(`title is "${seen.title}", not "${title}"`);
-    for (const text of spec.texts(site)) {
+    for (const text of check.texts(site)) {
       if (!seen.text.includes(text)) errors.push(`text missing: "${text}"`);
     }
-    if (spec.date && !kDateWritten.test(seen.text)) errors.push('the date script wrote no date');
+    if (check.date && !kDateWritten.test(seen.text)) errors.push('the date script wrote no date');
 
     fs.mkdirSync(options.out, { recursive: true });
     await page.screenshot({ path: path.join(options.out, name.replace('.asp', '.png')), fullPage: true });
 
-    if (spec.extra) {
-      const problem = await spec.extra(page, site);
+    if (check.extra) {
+      const problem = await check.extra(page, site);
       if (problem) errors.push(problem);
       await page.waitForTimeout(300);
     }
