@@ -27,6 +27,7 @@
 
 #include "host/page_object.h"
 #include "listing/listing_head.h"
+#include "listing/movie_block.h"
 
 namespace zelvo {
 
@@ -53,9 +54,11 @@ inline constexpr PagedHotList kWholeCatalogueHotList{
     .heading = R"(<img src="indeximg/ad_khal.gif" width="230" height="32">)"};
 
 struct PagedListing {
-  std::string_view filename;    // "class.asp": passed to both pager functions
-  std::string_view all_marker;  // `typeid` when the request has none
+  std::string_view filename;     // "class.asp": passed to both pager functions
+  std::string_view menu_prefix;  // the jump menu's address start, "class.asp?typeid="
+  std::string_view all_marker;   // `typeid` when the request has none
   Coverage listing;
+  MovieBlock block;
   HeadScripts scripts;
   PagedHotList hot_list;
 };
@@ -83,19 +86,6 @@ struct PagedListingFunctions {
   Pager showpage;
   Pager showpage1;
 };
-
-// The functions of a page class that has todays, showContent, showpage and
-// showpage1; total counts the header band's catalogue total.
-template <class Page>
-PagedListingFunctions FunctionsOf(Page& page, std::function<Variant()> total) {
-  return {.todays = [&page] { return page.todays(); },
-          .total = std::move(total),
-          .showContent = [&page] { return page.showContent(); },
-          .showpage = [&page](auto& n, auto& per, auto& file) { return page.showpage(n, per, file); },
-          .showpage1 = [&page](auto& n, auto& per, auto& file) {
-            return page.showpage1(n, per, file);
-          }};
-}
 
 void WritePagedListingBody(PageObject& page, const PagedListing& listing,
                            const PagedListingVariables& v, const PagedListingFunctions& f);

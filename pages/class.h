@@ -2,10 +2,7 @@
 #ifndef ZELVO_PAGES_CLASS_H_
 #define ZELVO_PAGES_CLASS_H_
 
-#include "chrome/counters.h"
-#include "host/page_object.h"
-#include "listing/listing_content.h"
-#include "listing/pager.h"
+#include "listing/paged_listing_page.h"
 
 namespace zelvo {
 
@@ -14,29 +11,14 @@ namespace zelvo {
   X(maxperpage) X(totalPut) X(CurrentPage) X(TotalPages) X(i) X(ty) X(typeid) X(rstype) \
   X(typesql) X(types) X(rst) X(sql) X(rs) X(bookmark) X(siteurl)
 
-class Class3 : public PageObject {
+class Class3 : public PagedListingPage<Class3> {
   ZELVO_PAGE_VARIABLES(ZELVO_CLASS3_VARIABLES)
 
  public:
-  Class3() : PageObject("class.asp", kVariableNames) {}
-  void AspClassInit() override;
-  // One page of the listing, category blocks (see listing/listing_content.h).
-  Variant showContent() {
-    return ShowContent(*this, var(v_rs), var(v_typeid), MovieBlock::kCategory);
-  }
-  // The catalogue counters (see chrome/counters.h).
+  static const PagedListing kListing;
+  Class3() : PagedListingPage("class.asp", kVariableNames) {}
+  // The catalogue total (see chrome/counters.h).
   Variant gettipnum1() { return CountAllMovies(*this); }
-  Variant todays() { return CountTodaysMovies(*this); }
-  // The pager (see listing/pager.h).
-  Variant showpage(const Variant& totalnumber, const Variant& maxperpage,
-                   const Variant& filename) {
-    return ShowPage(*this, totalnumber, maxperpage, filename);
-  }
-  Variant showpage1(const Variant& totalnumber, const Variant& maxperpage,
-                    const Variant& filename) {
-    return ShowPage1(*this, totalnumber, maxperpage, filename,
-                     {var(v_CurrentPage), var(v_typeid), "class.asp?typeid="});
-  }
 };
 
 }  // namespace zelvo

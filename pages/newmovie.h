@@ -2,10 +2,7 @@
 #ifndef ZELVO_PAGES_NEWMOVIE_H_
 #define ZELVO_PAGES_NEWMOVIE_H_
 
-#include "chrome/counters.h"
-#include "host/page_object.h"
-#include "listing/listing_content.h"
-#include "listing/pager.h"
+#include "listing/paged_listing_page.h"
 
 namespace zelvo {
 
@@ -14,29 +11,12 @@ namespace zelvo {
   X(maxperpage) X(totalPut) X(CurrentPage) X(TotalPages) X(i) X(ty) X(rstype) X(typesql) \
   X(types) X(typeid) X(rst) X(sql) X(rs) X(bookmark) X(siteurl) X(gettipnum1)
 
-class Class8 : public PageObject {
+class Class8 : public PagedListingPage<Class8> {
   ZELVO_PAGE_VARIABLES(ZELVO_CLASS8_VARIABLES)
 
  public:
-  Class8() : PageObject("newmovie.asp", kVariableNames) {}
-  void AspClassInit() override;
-  // One page of the listing, recommended-and-newest blocks (see
-  // listing/listing_content.h).
-  Variant showContent() {
-    return ShowContent(*this, var(v_rs), var(v_typeid), MovieBlock::kRecommendedAndNewest);
-  }
-  // Movies added today (see chrome/counters.h).
-  Variant todays() { return CountTodaysMovies(*this); }
-  // The pager (see listing/pager.h).
-  Variant showpage(const Variant& totalnumber, const Variant& maxperpage,
-                   const Variant& filename) {
-    return ShowPage(*this, totalnumber, maxperpage, filename);
-  }
-  Variant showpage1(const Variant& totalnumber, const Variant& maxperpage,
-                    const Variant& filename) {
-    return ShowPage1(*this, totalnumber, maxperpage, filename,
-                     {var(v_CurrentPage), var(v_typeid), "newmovie.asp?typeid="});
-  }
+  static const PagedListing kListing;
+  Class8() : PagedListingPage("newmovie.asp", kVariableNames) {}
 };
 
 }  // namespace zelvo
