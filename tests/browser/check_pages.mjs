@@ -7,8 +7,7 @@
 //   node check_pages.mjs --bin BUILD/bin --source REPO --out BUILD/screenshots [--page NAME]...
 //
 // Chromium is $CHROMIUM or `chromium` on PATH; no browser is downloaded.
-// Exits 0 when every checked page passes, 1 on a failure, and 77 when every
-// page asked for is still unwritten (its body is only the prologue's CRLF).
+// Exits 0 when every checked page passes, 1 on a failure.
 
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -18,8 +17,6 @@ import path from 'node:path';
 import { parseArgs } from 'node:util';
 
 import { chromium } from 'playwright-core';
-
-const kUnwritten = 77;
 
 const { values: options } = parseArgs({
   options: {
@@ -277,12 +274,12 @@ async function checkPage(context, site, name) {
     errors = [];
     missing = new Set();
   };
-  const result = (unwritten) => ({ name, unwritten, errors, notes: [...missing] });
+  const result = () => ({ name, errors, notes: [...missing] });
   try {
     const response = await check.open(page, site, context, forget);
-    // A page class not written yet writes only what its prologue does.
+    // A page that writes only what its prologue does has lost its body.
     const body = (await response.body()).toString('latin1');
-    if (body.replace('<html>', '').trim() === '') return result(true);
+    if (body.replace('<html>', '').trim() === '') errors.push('the page has no body');
 
     await page.waitForLoadState('load');
     await page.waitForTimeout(300);  // handlers scheduled by the page's scripts
@@ -316,7 +313,7 @@ async function checkPage(context, site, name) {
   } finally {
     await page.close();
   }
-  return result(false);
+  return result();
 }
 
 // ---- Main ----
@@ -364,13 +361,11 @@ try {
 }
 
 for (const r of results) {
-  const verdict = r.unwritten ? 'NOT WRITTEN YET' : r.errors.length ? 'FAILED' : 'ok';
+  const verdict = r.errors.length ? 'FAILED' : 'ok';
   console.log(`${r.name}: ${verdict}`);
   for (const e of r.errors) console.log(`  error: ${e}`);
   for (const n of r.notes) console.log(`  note: ${n}`);
 }
 if (process.exitCode !== 1) {
-  if (results.some((r) => !r.unwritten && r.errors.length)) process.exitCode = 1;
-  else if (results.length && results.every((r) => r.unwritten)) process.exitCode = kUnwritten;
-  else process.exitCode = 0;
+  process.exitCode = results.some((r) => r.errors.length) ? 1 : 0;
 }
