@@ -55,7 +55,7 @@ void WriteDateAndCounterBar(PageObject& page, const HeaderCounters& counters) {
     <table width="100%" cellSpacing="0" cellPadding="0" border="0">
       <tr>
         <td width="23%">
-        <table width="100%" cellSpacing="0" cellPadding="0" border="0">
+        <table width="100%">
           <tr>
             <td width="*" background="indeximg/ad_jtsbg.gif"><img src="indeximg/ad_jts.gif" align="left" width="78" height="18">
 )"_crlf);
@@ -66,7 +66,7 @@ void WriteDateAndCounterBar(PageObject& page, const HeaderCounters& counters) {
         </table>
         </td>
         <td width="77%" align="middle">
-        <table width="100%" cellSpacing="0" cellPadding="0" border="0">
+        <table width="100%">
           <tr>
             <td width="997">&nbsp;&nbsp; <span lang="zh-cn">今天更新</span>：<font color="#FF0000">)"_crlf);
   page.Write([&] { return counters.todays(); });
