@@ -98,6 +98,17 @@ TEST(PanoramaTest, NoCategoryWritesTheMarkAndTheTablesClosing) {
   EXPECT_EQ(Panorama(site.Render("/default.asp").body), "没有栏目：\r\n</table>");
 }
 
+TEST(PanoramaTest, FailingCategoryQueryTakesTheEmptyBranch) {
+  SiteFixture site;
+  site.AddMovie(Titled(1, "甲", "动作片"));
+  site.Sql("drop table type");
+  const std::string body = site.Render("/default.asp").body;
+  EXPECT_EQ(Panorama(body), "没有栏目：\r\n</table>");
+  // The hot list beside it is unaffected.
+  EXPECT_NE(HotListRows(body).find(">甲</a>"), std::string::npos);
+  EXPECT_EQ(site.Log(), "");
+}
+
 TEST(PanoramaTest, TwoCategoriesToARowAndAnOddOneLeavesOnlyTheTableStart) {
   SiteFixture site;
   for (const char* c : {"动作片", "喜剧片", "爱情片"}) site.AddCategory(c);
