@@ -234,6 +234,40 @@ TEST_F(MoviePageTest, HotListShowsThirtyVisibleMoviesOfTheOwnCategory) {
   EXPECT_EQ(hot.find("T31<"), std::string::npos);
 }
 
+// A statement that fails is skipped: the failing test for an empty episode
+// list runs its branch, the failing loop condition ends the hot list, and
+// the rest of the page is still written, with no log line.
+TEST(MoviePageFailureTest, FailingStatementsAreSkipped) {
+  const struct {
+    std::string sql;
+    std::string episodes;
+    std::string hits;
+    size_t hot_rows;
+  } cases[] = {
+      {"drop table movieurl", "没有提供在线观看", "8", 2},
+      // The hit update and the hot list both need the column.
+      {"alter table learning rename column hits to views", "<a href=\"look.asp?id1=1&id2=9\" "
+       "target=\"lookmovie\">片名</a>\r\n", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    SiteFixture site;
+    site.AddCategory("动作片");
+    site.AddMovie({.articleid = 1, .title = "片名", .hits = 7});
+    site.AddMovie({.articleid = 2, .title = "同类", .hits = 3});
+    site.AddEpisode(9, "1", "http://media/a.rm?x");
+    site.Sql(c.sql);
+    const Rendered r = site.Render("movie.asp?id=1");
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(EpisodeCell(r.body), c.episodes);
+    EXPECT_EQ(DataValue(r.body, "观看次数："), c.hits);
+    EXPECT_EQ(CountOf(HotList(r.body), "class=\"line-bg\""), c.hot_rows);
+    EXPECT_EQ(DataValue(r.body, "主要演员："), "演员甲");
+    EXPECT_TRUE(r.body.ends_with("</table>\r\n</html>\r\n"));
+    EXPECT_EQ(site.Log(), "");
+  }
+}
+
 TEST_F(MoviePageTest, NoCatalogueGivesTheMarkAfterTheDocumentStart) {
   site_.BreakCatalogue();
   EXPECT_EQ(site_.Render("movie.asp?id=1").body, "<html>\r\n！");

@@ -179,6 +179,24 @@ TEST_F(SearchPageTest, RecordsTheReferrerOfAFirstVisitOnly) {
   EXPECT_EQ(site_.Log(), "");
 }
 
+// Failing statements are skipped: a referrer that cannot be recorded does
+// not stop the search, and a search statement that fails runs the branch of
+// the empty result.
+TEST_F(SearchPageTest, FailingStatementsAreSkipped) {
+  site_.AddMovie({.articleid = 1, .title = "英雄", .name = "李连杰"});
+  site_.Sql("drop table comeform");
+  const Rendered first = site_.Render("search.asp", Visit({"keyword=英雄", "typeid=片名"}, {}));
+  EXPECT_EQ(first.Header("set-cookie").rfind("useridt=oker", 0), 0u);
+  EXPECT_EQ(ResultIds(first.body), std::vector<int>{1});
+  EXPECT_TRUE(first.body.ends_with("</body>\r\n</html>\r\n"));
+
+  site_.Sql("alter table learning rename column name to actors");
+  EXPECT_TRUE(Search({"keyword=李连杰", "typeid=演员"}).body.ends_with("</table>\r\n" +
+                                                                    std::string(kNothingFound)));
+  EXPECT_EQ(ResultIds(Search({"keyword=英雄", "typeid=片名"}).body), std::vector<int>{1});
+  EXPECT_EQ(site_.Log(), "");
+}
+
 TEST_F(SearchPageTest, NoCatalogueGivesTheMarkAlone) {
   site_.BreakCatalogue();
   EXPECT_EQ(site_.Render("search.asp?keyword=x").body, "！");
