@@ -37,6 +37,13 @@ inline constexpr std::string_view kAllCategoriesHotQuery =
 inline constexpr std::string_view kCategoryHotQuery =
     "select articleid,title,hits from learning where typeid=? and canlook<>3 order by hits desc";
 
+// The heading images above the list: the one of a single category's list,
+// and the one of the list over the whole catalogue.
+inline constexpr std::string_view kCategoryHotListHeading =
+    R"(<img src="indeximg/btop.gif" width="217" height="29">)";
+inline constexpr std::string_view kCatalogueHotListHeading =
+    R"(<img src="indeximg/ad_khal.gif" width="230" height="32">)";
+
 void WriteHotListRows(PageObject& page, Variant& rst, Variant& i, const HotList& list);
 
 }  // namespace zelvo

@@ -25,6 +25,7 @@
 #include <functional>
 #include <string_view>
 
+#include "chrome/hot_list.h"
 #include "host/page_object.h"
 #include "listing/listing_head.h"
 #include "listing/movie_block.h"
@@ -51,7 +52,7 @@ inline constexpr PagedHotList kWholeCatalogueHotList{
     .coverage = Coverage::kAllCategories,
     .row_limit = 47,
     .empty_text = {},
-    .heading = R"(<img src="indeximg/ad_khal.gif" width="230" height="32">)"};
+    .heading = kCatalogueHotListHeading};
 
 struct PagedListing {
   std::string_view filename;     // "class.asp": passed to both pager functions

@@ -12,7 +12,7 @@ const PagedListing Class3::kListing{
     .hot_list = {.coverage = Coverage::kPageCategory,
                  .row_limit = 45,
                  .empty_text = "<p align='center'> 该栏目没有任何电影</p>",
-                 .heading = R"(<img src="indeximg/btop.gif" width="217" height="29">)"},
+                 .heading = kCategoryHotListHeading},
 };
 
 }  // namespace zelvo

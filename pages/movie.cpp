@@ -14,9 +14,6 @@
 namespace zelvo {
 namespace {
 
-constexpr std::string_view kHotListHeading =
-    R"(<img src="indeximg/btop.gif" width="217" height="29">)";
-
 // One row of the movie's data table: the label, then the value cell, whose
 // content the caller writes between the two calls.
 void OpenDataRow(PageObject& page, std::string_view label) {
@@ -100,7 +97,7 @@ void Class1::AspClassInit() {
   // read filters on an empty category name.
   const Variant category = var(v_ittype).is_empty() ? Variant("") : var(v_ittype);
   WriteSidebarTable(*this, var(v_rst), var(v_i),
-                    HotList{std::string(kCategoryHotQuery), {category}, 30, {}, kHotListHeading});
+                    HotList{std::string(kCategoryHotQuery), {category}, 30, {}, kCategoryHotListHeading});
   Write(R"(    </td>
     <td vAlign="top" width="676">
     <table width="761" cellPadding="0" cellSpacing="0" border="0" style="border-collapse: collapse" bordercolor="#111111" background="indeximg/m2.gif" height="252">
