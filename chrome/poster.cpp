@@ -5,14 +5,18 @@
 
 namespace zelvo {
 
-void WritePosterImage(PageObject& page, const Variant& rs) {
-  page.Write(R"(<img src=")");
+void WritePosterAddress(PageObject& page, const Variant& rs) {
   page.Write([&] { return Variant(CurrentSettings().siteurl); });
   if (page.If([&] { return Equal(Field(rs, "domurl"), ""); })) {
     page.Write("IMAGES/nopic.gif");
   } else {
     page.Write([&] { return Field(rs, "domurl"); });
   }
+}
+
+void WritePosterImage(PageObject& page, const Variant& rs) {
+  page.Write(R"(<img src=")");
+  WritePosterAddress(page, rs);
   page.Write(R"(" alt="影片名称：)");
   page.Write([&] { return Field(rs, "title"); });
   page.Write(R"(" width="197" height="258" border="0">)");

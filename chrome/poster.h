@@ -1,4 +1,4 @@
-// The large poster of the detail and search pages: the movie's `domurl`
+// The poster of the detail, search and home pages: the movie's `domurl`
 // after the `siteurl` setting, or "IMAGES/nopic.gif" there when `domurl` is
 // the empty text; alternative text "影片名称：" and the title; 197 by 258.
 //
@@ -13,6 +13,10 @@
 namespace zelvo {
 
 void WritePosterImage(PageObject& page, const Variant& rs);
+
+// The poster's address alone, by the same rule: `siteurl`, then `domurl` or
+// "IMAGES/nopic.gif" for the empty text.
+void WritePosterAddress(PageObject& page, const Variant& rs);
 
 }  // namespace zelvo
 

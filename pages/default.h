@@ -42,8 +42,6 @@ class Class6 : public PageObject {
   // One category's heading, poster and newest titles, for the category
   // `rst` stands on; poster_cell_width differs between left and right cell.
   void WriteCategoryBlock(std::string_view poster_cell_width);
-  // siteurl + the row's domurl, "IMAGES/nopic.gif" standing in for an empty one.
-  void WritePosterAddress(const Variant& rs);
 };
 
 }  // namespace zelvo

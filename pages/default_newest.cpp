@@ -2,6 +2,7 @@
 // its title cut to 7 characters and its description cut to 28, a cut text
 // ending in "…".
 #include "host/markup.h"
+#include "chrome/poster.h"
 #include "pages/default.h"
 #include "platform/recordset_access.h"
 #include "platform/server_object.h"
@@ -36,7 +37,7 @@ void Class6::WriteNewestList() {
         <td align="middle" width="80" height="80" rowspan="2" background="indeximg/tm_top_bg.gif"><a href="movie.asp?id=)"_crlf);
       Write([&] { return Field(rst, "articleid"); });
       Write(R"(" target="_blank"><img src=")");
-      WritePosterAddress(rst);
+      WritePosterAddress(*this, rst);
       Write(R"(" alt=")");
       Write([&] { return Field(rst, "title"); });
       Write(R"(" width="72" height="72" border="0"></a></td>

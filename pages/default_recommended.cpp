@@ -3,6 +3,7 @@
 // Four items make a row; the row is closed after every fourth item, and
 // the next item's cell begins the next row without a row tag of its own.
 #include "host/markup.h"
+#include "chrome/poster.h"
 #include "pages/default.h"
 #include "platform/recordset_access.h"
 #include "platform/server_object.h"
@@ -34,7 +35,7 @@ void Class6::WriteRecommendedStrip() {
         <td align="center"><a href="movie.asp?id=)"_crlf);
       Write([&] { return Field(rst, "articleid"); });
       Write("\" target=\"_blank\">\r\n<img src=\"");
-      WritePosterAddress(rst);
+      WritePosterAddress(*this, rst);
       Write("\" alt=\"");
       Write([&] { return Field(rst, "title"); });
       Write(R"(" width="115" height="141" border="0"></a></td>
