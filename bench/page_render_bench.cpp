@@ -7,10 +7,10 @@
 #include <fstream>
 #include <memory>
 
-#include "host/date.h"
 #include "schema/catalogue_schema.h"
 #include "schema/demo_catalogue.h"
 #include "server/site.h"
+#include "values/date.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ zelvo::Site& DemoSite() {
                           << "adscripturl = \"http://127.0.0.1/js_ad/\"\n"
                           << "softsiteurl = \"http://127.0.0.1/soft/\"\n"
                           << "[component]\nlogdir = \"" << dir.string() << "\"\n";
-    return std::make_unique<zelvo::Site>(zelvo::LoadSettings(config));
+    return std::make_unique<zelvo::Site>(zelvo::LoadSiteSettings(config));
   }();
   return *site;
 }

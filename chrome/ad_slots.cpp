@@ -3,7 +3,7 @@
 #include <string>
 
 #include "host/component_settings.h"
-#include "host/markup.h"
+#include "values/markup.h"
 
 namespace zelvo {
 namespace {

@@ -1,8 +1,8 @@
 #include "chrome/header_band.h"
 
 #include "host/component_settings.h"
-#include "host/markup.h"
 #include "platform/recordset_access.h"
+#include "values/markup.h"
 
 namespace zelvo {
 namespace {

@@ -1,7 +1,7 @@
 #include "chrome/hot_list.h"
 
-#include "host/markup.h"
 #include "platform/recordset_access.h"
+#include "values/markup.h"
 
 namespace zelvo {
 namespace {

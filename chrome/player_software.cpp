@@ -1,7 +1,7 @@
 #include "chrome/player_software.h"
 
 #include "host/component_settings.h"
-#include "host/markup.h"
+#include "values/markup.h"
 
 namespace zelvo {
 namespace {

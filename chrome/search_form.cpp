@@ -1,6 +1,6 @@
 #include "chrome/search_form.h"
 
-#include "host/markup.h"
+#include "values/markup.h"
 
 namespace zelvo {
 

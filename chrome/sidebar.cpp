@@ -2,7 +2,7 @@
 
 #include "chrome/player_software.h"
 #include "chrome/search_form.h"
-#include "host/markup.h"
+#include "values/markup.h"
 
 namespace zelvo {
 

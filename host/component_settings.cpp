@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "host/error_log.h"
-#include "host/failure.h"
+#include "values/failure.h"
 
 namespace zelvo {
 namespace {

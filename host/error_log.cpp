@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "host/date.h"
+#include "values/date.h"
 
 namespace zelvo {
 namespace {

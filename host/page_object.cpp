@@ -1,9 +1,9 @@
 #include "host/page_object.h"
 
 #include "host/error_log.h"
-#include "host/utf8.h"
 #include "platform/connection.h"
 #include "platform/recordset.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 namespace {

@@ -25,9 +25,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "host/failure.h"
 #include "host/page_context.h"
-#include "host/variant.h"
+#include "values/failure.h"
+#include "values/variant.h"
 
 namespace zelvo {
 

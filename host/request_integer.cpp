@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "host/failure.h"
+#include "values/failure.h"
 
 namespace zelvo {
 namespace {

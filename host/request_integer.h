@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "host/variant.h"
+#include "values/variant.h"
 
 namespace zelvo {
 

@@ -8,8 +8,7 @@
 #include <toml++/toml.h>
 
 #include "host/error_log.h"
-#include "host/registry.h"
-#include "host/utf8.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 namespace {
@@ -149,19 +148,20 @@ void ReadComponent(const Reader& r, const toml::table& root, Settings& s) {
   s.logdir = r.Path(r.String(*t, "component", "logdir").value_or(""));
 }
 
-void ReadPages(const Reader& r, const toml::table& root, Settings& s) {
+void ReadPages(const Reader& r, const toml::table& root, const PageVariableLookup& lookup,
+               Settings& s) {
   const toml::table* pages = r.Section(root, "pages", false);
   if (!pages) return;
   for (const auto& [page, node] : *pages) {
     const std::string key = "pages." + std::string(page.str());
-    const PageClass* page_class = FindPageClass(page.str());
-    if (!page_class) r.Fail(node.source(), key, "not a page of the site");
+    const std::optional<PageVariableNames> variables = lookup(page.str());
+    if (!variables) r.Fail(node.source(), key, "not a page of the site");
     if (!node.is_table()) r.Fail(node.source(), key, "must be a table");
     PageProperties& props = s.page_properties[AsciiLower(page.str())];
     for (const auto& [name, value] : *node.as_table()) {
       const std::string qualified = key + "." + std::string(name.str());
       bool known = false;
-      for (std::string_view v : page_class->variable_names) known |= EqualsIgnoreCase(v, name.str());
+      for (std::string_view v : *variables) known |= EqualsIgnoreCase(v, name.str());
       if (!known) {
         r.Fail(value.source(), qualified, "not a page variable of " + std::string(page.str()));
       }
@@ -179,7 +179,7 @@ const PageProperties& Settings::PropertiesFor(std::string_view page) const {
   return it == page_properties.end() ? none : it->second;
 }
 
-Settings LoadSettings(const std::filesystem::path& file) {
+Settings LoadSettings(const std::filesystem::path& file, const PageVariableLookup& pages) {
   Settings s;
   s.file = std::filesystem::absolute(file);
   Reader r(s.file);
@@ -197,7 +197,7 @@ Settings LoadSettings(const std::filesystem::path& file) {
   ReadSite(r, root, s);
   ReadServer(r, root, s);
   ReadComponent(r, root, s);
-  ReadPages(r, root, s);
+  ReadPages(r, root, pages, s);
   return s;
 }
 

@@ -10,9 +10,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,7 +62,12 @@ struct Settings {
   const PageProperties& PropertiesFor(std::string_view page) const;
 };
 
-Settings LoadSettings(const std::filesystem::path& file);
+// The page variables of a page file name ("default.asp"), or nothing when it is
+// not a page of the site: what a [pages."<page>"] section is checked against.
+using PageVariableNames = std::span<const std::string_view>;
+using PageVariableLookup = std::function<std::optional<PageVariableNames>(std::string_view page)>;
+
+Settings LoadSettings(const std::filesystem::path& file, const PageVariableLookup& pages);
 
 // Installs the component side of the settings: the pages' settings and the
 // folder of the error log.

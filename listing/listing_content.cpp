@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "host/markup.h"
 #include "listing/writer.h"
 #include "platform/recordset_access.h"
+#include "values/markup.h"
 
 namespace zelvo {
 namespace {

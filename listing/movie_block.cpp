@@ -3,10 +3,10 @@
 #include <string>
 
 #include "host/component_settings.h"
-#include "host/gbk.h"
-#include "host/markup.h"
-#include "platform/recordset_access.h"
 #include "listing/writer.h"
+#include "platform/recordset_access.h"
+#include "values/gbk.h"
+#include "values/markup.h"
 
 namespace zelvo {
 namespace {

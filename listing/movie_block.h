@@ -13,7 +13,7 @@
 #ifndef ZELVO_LISTING_MOVIE_BLOCK_H_
 #define ZELVO_LISTING_MOVIE_BLOCK_H_
 
-#include "host/variant.h"
+#include "values/variant.h"
 
 namespace zelvo {
 

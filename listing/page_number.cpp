@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/utf8.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 namespace {

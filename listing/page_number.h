@@ -9,7 +9,7 @@
 #ifndef ZELVO_LISTING_PAGE_NUMBER_H_
 #define ZELVO_LISTING_PAGE_NUMBER_H_
 
-#include "host/variant.h"
+#include "values/variant.h"
 
 namespace zelvo {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "host/gbk.h"
-#include "host/markup.h"
 #include "listing/writer.h"
+#include "values/gbk.h"
+#include "values/markup.h"
 
 namespace zelvo {
 

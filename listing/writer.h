@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "host/variant.h"
 #include "platform/response.h"
+#include "values/variant.h"
 
 namespace zelvo {
 

@@ -1,9 +1,9 @@
 #include "pages/allmovie.h"
 
 #include "chrome/header_band.h"
-#include "host/markup.h"
 #include "platform/connection.h"
 #include "platform/recordset_access.h"
+#include "values/markup.h"
 
 namespace zelvo {
 namespace {

@@ -1,7 +1,7 @@
 #include "pages/default.h"
 
 #include "chrome/header_band.h"
-#include "host/markup.h"
+#include "values/markup.h"
 
 namespace zelvo {
 

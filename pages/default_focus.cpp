@@ -2,8 +2,8 @@
 // three fixed images admin/upimg/1.jpg..3.jpg, each linking to the page
 // property flashurl1..3 as the hosting page script stored it (unescaped;
 // empty when unset) and captioned "1、".."3、".
-#include "host/markup.h"
 #include "pages/default.h"
+#include "values/markup.h"
 
 namespace zelvo {
 

@@ -2,8 +2,8 @@
 // movies of all categories, then the required player software link.
 #include "chrome/hot_list.h"
 #include "chrome/player_software.h"
-#include "host/markup.h"
 #include "pages/default.h"
+#include "values/markup.h"
 
 namespace zelvo {
 

@@ -1,8 +1,8 @@
 // The home page's left column: its heading, the search box, the notice
 // board and the advertisement box, both filled by the site's own scripts.
 #include "chrome/search_form.h"
-#include "host/markup.h"
 #include "pages/default.h"
+#include "values/markup.h"
 
 namespace zelvo {
 

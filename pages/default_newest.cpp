@@ -1,11 +1,11 @@
 // The newest list: the six newest visible movies, each with a small poster,
 // its title cut to 7 characters and its description cut to 28, a cut text
 // ending in "…".
-#include "host/markup.h"
 #include "chrome/poster.h"
 #include "pages/default.h"
 #include "platform/recordset_access.h"
 #include "platform/server_object.h"
+#include "values/markup.h"
 
 namespace zelvo {
 

@@ -4,10 +4,10 @@
 // reaches both queries as a bound parameter. `rst` walks the categories
 // and stays open; `rs2` is opened and closed for every query.
 #include "host/component_settings.h"
-#include "host/markup.h"
 #include "pages/default.h"
 #include "platform/recordset_access.h"
 #include "platform/server_object.h"
+#include "values/markup.h"
 
 namespace zelvo {
 namespace {

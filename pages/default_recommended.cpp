@@ -2,11 +2,11 @@
 // first, as posters captioned with the first 11 characters of the title.
 // Four items make a row; the row is closed after every fourth item, and
 // the next item's cell begins the next row without a row tag of its own.
-#include "host/markup.h"
 #include "chrome/poster.h"
 #include "pages/default.h"
 #include "platform/recordset_access.h"
 #include "platform/server_object.h"
+#include "values/markup.h"
 
 namespace zelvo {
 

@@ -1,7 +1,7 @@
 // The home page's right column: the advertisement script, the help links
 // and the disclaimer.
-#include "host/markup.h"
 #include "pages/default.h"
+#include "values/markup.h"
 
 namespace zelvo {
 

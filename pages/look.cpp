@@ -2,9 +2,9 @@
 
 #include "chrome/ad_slots.h"
 #include "host/component_settings.h"
-#include "host/markup.h"
 #include "host/request_integer.h"
 #include "platform/recordset_access.h"
+#include "values/markup.h"
 
 namespace zelvo {
 namespace {

@@ -7,9 +7,9 @@
 #include "chrome/poster.h"
 #include "chrome/sidebar.h"
 #include "host/component_settings.h"
-#include "host/markup.h"
 #include "host/request_integer.h"
 #include "platform/recordset_access.h"
+#include "values/markup.h"
 
 namespace zelvo {
 namespace {

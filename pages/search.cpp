@@ -2,11 +2,11 @@
 
 #include "chrome/header_band.h"
 #include "chrome/poster.h"
-#include "host/gbk.h"
-#include "host/markup.h"
 #include "platform/recordset_access.h"
 #include "platform/request.h"
 #include "platform/response.h"
+#include "values/gbk.h"
+#include "values/markup.h"
 
 namespace zelvo {
 namespace {

@@ -2,7 +2,7 @@
 #ifndef ZELVO_PAGES_TJMOVIE_H_
 #define ZELVO_PAGES_TJMOVIE_H_
 
-#include "listing/paged_listing_page.h"
+#include "pages/paged_listing_page.h"
 
 namespace zelvo {
 

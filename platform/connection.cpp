@@ -1,9 +1,9 @@
 #include "platform/connection.h"
 
-#include "host/failure.h"
 #include "platform/data_failures.h"
 #include "platform/handle_pool.h"
 #include "platform/recordset.h"
+#include "values/failure.h"
 
 namespace zelvo {
 

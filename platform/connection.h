@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "host/variant.h"
 #include "platform/data_source.h"
+#include "values/variant.h"
 
 namespace zelvo {
 

@@ -1,6 +1,6 @@
 #include "platform/connection_string.h"
 
-#include "host/utf8.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/variant.h"
 #include "platform/data_source.h"
+#include "values/variant.h"
 
 namespace zelvo {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/variant.h"
+#include "values/variant.h"
 
 namespace zelvo {
 

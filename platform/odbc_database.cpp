@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "host/failure.h"
-#include "host/utf8.h"
 #include "platform/connection_string.h"
 #include "platform/data_failures.h"
 #include "platform/sql_dialect.h"
 #include "platform/statement_cache.h"
 #include "platform/utf16.h"
+#include "values/failure.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 

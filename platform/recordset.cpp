@@ -2,11 +2,11 @@
 
 #include <regex>
 
-#include "host/failure.h"
-#include "host/utf8.h"
 #include "platform/connection.h"
 #include "platform/data_failures.h"
 #include "platform/database.h"
+#include "values/failure.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/variant.h"
+#include "values/variant.h"
 
 namespace zelvo {
 

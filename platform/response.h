@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/variant.h"
+#include "values/variant.h"
 
 namespace zelvo {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "host/utf8.h"
 #include "platform/connection.h"
 #include "platform/recordset.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 

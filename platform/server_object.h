@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "host/variant.h"
 #include "platform/data_source.h"
+#include "values/variant.h"
 
 namespace zelvo {
 

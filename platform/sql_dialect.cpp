@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/utf8.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 

@@ -2,11 +2,11 @@
 
 #include <sqlite3.h>
 
-#include "host/failure.h"
-#include "host/utf8.h"
 #include "platform/data_failures.h"
 #include "platform/sql_dialect.h"
 #include "platform/statement_cache.h"
+#include "values/failure.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 

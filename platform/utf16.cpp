@@ -1,6 +1,6 @@
 #include "platform/utf16.h"
 
-#include "host/utf8.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 

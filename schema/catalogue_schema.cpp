@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/failure.h"
 #include "platform/data_failures.h"
+#include "values/failure.h"
 
 namespace zelvo {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/failure.h"
-#include "host/utf8.h"
 #include "platform/data_failures.h"
+#include "values/failure.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "host/date.h"
+#include "values/date.h"
 
 namespace zelvo {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/http_types.h"
+#include "dispatch/http_types.h"
 
 namespace zelvo {
 

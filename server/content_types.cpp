@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "host/utf8.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 namespace {

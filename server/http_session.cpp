@@ -4,9 +4,9 @@
 #include <boost/asio/write.hpp>
 #include <ctime>
 
-#include "host/utf8.h"
+#include "dispatch/response_binding.h"
 #include "server/http_date.h"
-#include "server/response_binding.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 namespace {

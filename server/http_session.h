@@ -19,9 +19,9 @@
 #include <memory>
 #include <optional>
 
+#include "dispatch/http_types.h"
 #include "server/access_log.h"
 #include "server/connection_set.h"
-#include "server/http_types.h"
 #include "server/limits.h"
 #include "server/site.h"
 

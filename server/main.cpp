@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "dispatch/page_dispatch.h"
 #include "host/settings.h"
 #include "server/access_log.h"
 #include "server/http_server.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   try {
-    const zelvo::Settings settings = zelvo::LoadSettings(config);
+    const zelvo::Settings settings = zelvo::LoadSiteSettings(config);
     address = listen.empty() ? settings.listen : listen;
     const auto endpoint = zelvo::ParseListenAddress(address);
     const zelvo::Limits limits = zelvo::Limits::From(settings);

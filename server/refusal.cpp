@@ -4,7 +4,7 @@
 #include <boost/beast/http.hpp>
 #include <memory>
 
-#include "server/response_binding.h"
+#include "dispatch/response_binding.h"
 
 namespace zelvo {
 

@@ -1,30 +1,26 @@
-// The site: answers one HTTP request, the same way for the server and for
-// the renderer, so both give the same bytes.
-//
-// The eight page addresses (matched without regard to case; "/" is
-// default.asp) run their page script on the calling thread with the page
-// properties the configuration gives that page. Every other address is a
-// file of the site root (see static_files.h).
+// The site as zelvo-serve answers it: the page addresses through the page
+// dispatch (dispatch/page_dispatch.h), every other address from the files of
+// the site root (see static_files.h).
 #ifndef ZELVO_SERVER_SITE_H_
 #define ZELVO_SERVER_SITE_H_
 
+#include "dispatch/http_types.h"
+#include "dispatch/page_dispatch.h"
 #include "host/settings.h"
-#include "server/http_types.h"
 #include "server/static_files.h"
 
 namespace zelvo {
 
 class Site {
  public:
-  // Installs the component side of settings (see ApplyComponentSettings).
   explicit Site(Settings settings);
 
   HttpResponse Handle(const HttpRequest& request, const Peer& peer) const;
 
-  const Settings& settings() const { return settings_; }
+  const Settings& settings() const { return pages_.settings(); }
 
  private:
-  Settings settings_;
+  PageDispatch pages_;
   StaticFiles files_;
 };
 

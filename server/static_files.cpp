@@ -7,9 +7,9 @@
 #include <optional>
 #include <system_error>
 
+#include "dispatch/response_binding.h"
 #include "server/content_types.h"
 #include "server/http_date.h"
-#include "server/response_binding.h"
 #include "server/site_path.h"
 
 namespace zelvo {

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "server/http_types.h"
+#include "dispatch/http_types.h"
 
 namespace zelvo {
 

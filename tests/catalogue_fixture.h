@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "host/variant.h"
 #include "platform/connection.h"
 #include "platform/database.h"
 #include "platform/recordset.h"
 #include "schema/catalogue_schema.h"
+#include "values/variant.h"
 
 namespace zelvo {
 

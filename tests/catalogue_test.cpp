@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 
 #include "catalogue_fixture.h"
-#include "host/failure.h"
 #include "schema/demo_catalogue.h"
+#include "values/failure.h"
 
 namespace zelvo {
 namespace {

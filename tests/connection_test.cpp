@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "catalogue_fixture.h"
-#include "host/failure.h"
 #include "platform/connection_string.h"
 #include "platform/data_failures.h"
+#include "values/failure.h"
 
 namespace zelvo {
 namespace {

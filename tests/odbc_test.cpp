@@ -3,8 +3,8 @@
 #include "platform/odbc_database.h"
 
 #include "catalogue_fixture.h"
-#include "host/failure.h"
 #include "platform/data_failures.h"
+#include "values/failure.h"
 
 namespace zelvo {
 namespace {

@@ -7,10 +7,10 @@
 #include <regex>
 #include <sstream>
 
+#include "component/class_table.h"
+#include "dispatch/page_script.h"
 #include "host/error_log.h"
 #include "host/page_object.h"
-#include "host/page_script.h"
-#include "host/registry.h"
 #include "platform/recordset.h"
 
 namespace zelvo {

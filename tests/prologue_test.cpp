@@ -1,7 +1,7 @@
 // The connection prologue every page begins with, seen through zelvo-render.
 #include <gtest/gtest.h>
 
-#include "host/registry.h"
+#include "component/class_table.h"
 #include "tests/support/site_fixture.h"
 
 namespace zelvo {

@@ -1,5 +1,5 @@
 // What a page sees of an HTTP request through its Request object.
-#include "server/request_binding.h"
+#include "dispatch/request_binding.h"
 
 #include <gtest/gtest.h>
 

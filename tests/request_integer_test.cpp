@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/failure.h"
+#include "values/failure.h"
 
 namespace zelvo {
 namespace {

@@ -1,5 +1,5 @@
 // How a page's ended Response goes out as HTTP.
-#include "server/response_binding.h"
+#include "dispatch/response_binding.h"
 
 #include <gtest/gtest.h>
 

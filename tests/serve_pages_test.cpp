@@ -6,9 +6,9 @@
 #include <atomic>
 #include <thread>
 
-#include "host/gbk.h"
 #include "tests/serve_harness.h"
 #include "tests/support/site_fixture.h"
+#include "values/gbk.h"
 
 namespace zelvo::e2e {
 namespace {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "dispatch/page_dispatch.h"
 #include "host/settings.h"
 
 namespace zelvo {
@@ -53,7 +54,7 @@ class SettingsTest : public ::testing::Test {
 TEST_F(SettingsTest, ReadsEveryKey) {
   unsetenv("ZELVO_SQLPWD");
   const auto file = Write(kGood);
-  const Settings s = LoadSettings(file);
+  const Settings s = LoadSiteSettings(file);
   EXPECT_EQ(s.backend, Backend::kSqlite);
   EXPECT_EQ(s.component.sqlserver, "db.example");
   EXPECT_EQ(s.component.sqlpwd, "pw");
@@ -66,7 +67,7 @@ TEST_F(SettingsTest, ReadsEveryKey) {
   EXPECT_TRUE(s.PropertiesFor("class.asp").empty());
 
   setenv("ZELVO_SQLPWD", "from-env", 1);
-  EXPECT_EQ(LoadSettings(file).component.sqlpwd, "from-env");
+  EXPECT_EQ(LoadSiteSettings(file).component.sqlpwd, "from-env");
   unsetenv("ZELVO_SQLPWD");
 }
 
@@ -93,7 +94,7 @@ TEST_F(SettingsTest, RefusesBadFilesNamingLineAndKey) {
   for (const Case& c : cases) {
     const auto file = Write(c.text);
     try {
-      LoadSettings(file);
+      LoadSiteSettings(file);
       ADD_FAILURE() << "accepted: " << c.expected;
     } catch (const SettingsError& e) {
       const std::string msg = e.what();
@@ -101,7 +102,7 @@ TEST_F(SettingsTest, RefusesBadFilesNamingLineAndKey) {
       EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
     }
   }
-  EXPECT_THROW(LoadSettings("/nonexistent/zelvo.toml"), SettingsError);
+  EXPECT_THROW(LoadSiteSettings("/nonexistent/zelvo.toml"), SettingsError);
 }
 
 }  // namespace

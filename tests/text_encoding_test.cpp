@@ -2,9 +2,9 @@
 // combined lookup.
 #include <gtest/gtest.h>
 
-#include "host/gbk.h"
+#include "dispatch/request_binding.h"
 #include "platform/request.h"
-#include "server/request_binding.h"
+#include "values/gbk.h"
 
 namespace zelvo {
 namespace {

@@ -1,5 +1,5 @@
 // The value model the pages rely on, as one table of cases.
-#include "host/variant.h"
+#include "values/variant.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <iostream>
 #include <string>
 
-#include "host/date.h"
-#include "host/failure.h"
 #include "schema/catalogue_schema.h"
 #include "schema/demo_catalogue.h"
+#include "values/date.h"
+#include "values/failure.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Creates catalogue databases for the movie site.", "zelvo-catalogue"};

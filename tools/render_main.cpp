@@ -1,13 +1,16 @@
 // zelvo-render: answers one request without a network and writes the whole
 // HTTP response (status line, headers, empty line, body bytes) to standard
-// output, exactly as zelvo-serve would send it.
+// output, exactly as zelvo-serve would send it: a page through the page
+// dispatch, any other address from the site's files.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
-#include "host/gbk.h"
-#include "server/site.h"
+#include "dispatch/page_dispatch.h"
+#include "server/static_files.h"
+#include "values/gbk.h"
 
 namespace {
 
@@ -51,7 +54,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   try {
-    zelvo::Site site(zelvo::LoadSettings(config));
+    const zelvo::PageDispatch pages(zelvo::LoadSiteSettings(config));
 
     for (auto& c : method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!forms.empty() && method == "GET") method = "POST";
@@ -89,9 +92,13 @@ int main(int argc, char** argv) {
     req.prepare_payload();
 
     zelvo::Peer peer;
-    zelvo::HttpResponse res = site.Handle(req, peer);
+    std::optional<zelvo::HttpResponse> res = pages.Handle(req, peer);
+    if (!res) {
+      const std::string_view path = req.target().substr(0, req.target().find('?'));
+      res = zelvo::StaticFiles(pages.settings().site_root).Serve(req, path);
+    }
     std::ostringstream out;
-    out << res;
+    out << *res;
     const std::string bytes = out.str();
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     return 0;

@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "host/gbk.h"
+#include "values/gbk.h"
 
 namespace zelvo::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The HTTP message types the site answers with, and what the connection
 // tells about the two ends.
-#ifndef ZELVO_SERVER_HTTP_TYPES_H_
-#define ZELVO_SERVER_HTTP_TYPES_H_
+#ifndef ZELVO_DISPATCH_HTTP_TYPES_H_
+#define ZELVO_DISPATCH_HTTP_TYPES_H_
 
 #include <boost/beast/http.hpp>
 #include <string>
@@ -20,4 +20,4 @@ struct Peer {
 
 }  // namespace zelvo
 
-#endif  // ZELVO_SERVER_HTTP_TYPES_H_
+#endif  // ZELVO_DISPATCH_HTTP_TYPES_H_

@@ -3,8 +3,8 @@
 //
 // The tables are built once from the C library's CP936 converter on first use
 // and are read-only afterwards, so every function here is safe from any thread.
-#ifndef ZELVO_HOST_GBK_H_
-#define ZELVO_HOST_GBK_H_
+#ifndef ZELVO_VALUES_GBK_H_
+#define ZELVO_VALUES_GBK_H_
 
 #include <string>
 #include <string_view>
@@ -31,4 +31,4 @@ std::string HtmlEncode(std::string_view utf8);
 
 }  // namespace zelvo
 
-#endif  // ZELVO_HOST_GBK_H_
+#endif  // ZELVO_VALUES_GBK_H_

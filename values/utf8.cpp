@@ -1,4 +1,4 @@
-#include "host/utf8.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 

@@ -1,6 +1,6 @@
 // Small helpers over UTF-8 text, the form all text takes inside the component.
-#ifndef ZELVO_HOST_UTF8_H_
-#define ZELVO_HOST_UTF8_H_
+#ifndef ZELVO_VALUES_UTF8_H_
+#define ZELVO_VALUES_UTF8_H_
 
 #include <cstddef>
 #include <string>
@@ -32,4 +32,4 @@ std::string_view TrimBlanks(std::string_view s);
 
 }  // namespace zelvo
 
-#endif  // ZELVO_HOST_UTF8_H_
+#endif  // ZELVO_VALUES_UTF8_H_

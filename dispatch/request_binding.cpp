@@ -1,7 +1,7 @@
-#include "server/request_binding.h"
+#include "dispatch/request_binding.h"
 
-#include "host/gbk.h"
-#include "host/utf8.h"
+#include "values/gbk.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 namespace {

@@ -1,7 +1,7 @@
-#include "listing/listing_head.h"
+#include "pages/listing_head.h"
 
-#include "host/gbk.h"
-#include "host/markup.h"
+#include "values/gbk.h"
+#include "values/markup.h"
 
 namespace zelvo {
 

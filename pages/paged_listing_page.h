@@ -5,14 +5,14 @@
 // Page is the class itself; it declares its page variables, among them
 // maxperpage, totalPut, CurrentPage, i, typeid, rst, sql, rs and bookmark,
 // and `static const PagedListing kListing`.
-#ifndef ZELVO_LISTING_PAGED_LISTING_PAGE_H_
-#define ZELVO_LISTING_PAGED_LISTING_PAGE_H_
+#ifndef ZELVO_PAGES_PAGED_LISTING_PAGE_H_
+#define ZELVO_PAGES_PAGED_LISTING_PAGE_H_
 
 #include "chrome/counters.h"
 #include "host/page_object.h"
 #include "listing/listing_content.h"
-#include "listing/paged_listing.h"
 #include "listing/pager.h"
+#include "pages/paged_listing.h"
 
 namespace zelvo {
 
@@ -55,4 +55,4 @@ class PagedListingPage : public PageObject {
 
 }  // namespace zelvo
 
-#endif  // ZELVO_LISTING_PAGED_LISTING_PAGE_H_
+#endif  // ZELVO_PAGES_PAGED_LISTING_PAGE_H_

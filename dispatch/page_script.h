@@ -1,10 +1,10 @@
 // The thin page script of each page address, as the web server runs it.
-#ifndef ZELVO_HOST_PAGE_SCRIPT_H_
-#define ZELVO_HOST_PAGE_SCRIPT_H_
+#ifndef ZELVO_DISPATCH_PAGE_SCRIPT_H_
+#define ZELVO_DISPATCH_PAGE_SCRIPT_H_
 
 #include <memory>
 
-#include "host/registry.h"
+#include "component/class_table.h"
 #include "host/settings.h"
 #include "platform/data_source.h"
 #include "platform/object_context.h"
@@ -27,4 +27,4 @@ bool RunPageScript(const PageClass& page_class, std::shared_ptr<ObjectContext> c
 
 }  // namespace zelvo
 
-#endif  // ZELVO_HOST_PAGE_SCRIPT_H_
+#endif  // ZELVO_DISPATCH_PAGE_SCRIPT_H_

@@ -1,6 +1,5 @@
-#include "host/registry.h"
+#include "component/class_table.h"
 
-#include "host/utf8.h"
 #include "pages/allmovie.h"
 #include "pages/class.h"
 #include "pages/default.h"
@@ -9,6 +8,7 @@
 #include "pages/newmovie.h"
 #include "pages/search.h"
 #include "pages/tjmovie.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 namespace {

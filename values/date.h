@@ -1,7 +1,7 @@
 // A local date and time to the second, as the catalogue stores
 // `dateandtime` and as the log stamps its lines.
-#ifndef ZELVO_HOST_DATE_H_
-#define ZELVO_HOST_DATE_H_
+#ifndef ZELVO_VALUES_DATE_H_
+#define ZELVO_VALUES_DATE_H_
 
 #include <compare>
 #include <optional>
@@ -33,4 +33,4 @@ struct Date {
 
 }  // namespace zelvo
 
-#endif  // ZELVO_HOST_DATE_H_
+#endif  // ZELVO_VALUES_DATE_H_

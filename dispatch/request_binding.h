@@ -4,14 +4,14 @@
 // GBK, "+" as a blank; cookie values likewise. The server variables are the
 // CGI-style ones (REQUEST_METHOD, QUERY_STRING, SCRIPT_NAME, REMOTE_ADDR,
 // SERVER_NAME, SERVER_PORT) and HTTP_<NAME> for every header.
-#ifndef ZELVO_SERVER_REQUEST_BINDING_H_
-#define ZELVO_SERVER_REQUEST_BINDING_H_
+#ifndef ZELVO_DISPATCH_REQUEST_BINDING_H_
+#define ZELVO_DISPATCH_REQUEST_BINDING_H_
 
 #include <memory>
 #include <string_view>
 
+#include "dispatch/http_types.h"
 #include "platform/request.h"
-#include "server/http_types.h"
 
 namespace zelvo {
 
@@ -25,4 +25,4 @@ Request::Pairs ParseCookieHeader(std::string_view header);
 
 }  // namespace zelvo
 
-#endif  // ZELVO_SERVER_REQUEST_BINDING_H_
+#endif  // ZELVO_DISPATCH_REQUEST_BINDING_H_

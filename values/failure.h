@@ -1,7 +1,7 @@
 // A failure as the platform's error object carries it: a number and a
 // description. Every operation a page calls reports failure by throwing one.
-#ifndef ZELVO_HOST_FAILURE_H_
-#define ZELVO_HOST_FAILURE_H_
+#ifndef ZELVO_VALUES_FAILURE_H_
+#define ZELVO_VALUES_FAILURE_H_
 
 #include <cstdint>
 #include <stdexcept>
@@ -28,4 +28,4 @@ inline Failure PageEnd() { return Failure(kPageEndNumber, "Page ended"); }
 
 }  // namespace zelvo
 
-#endif  // ZELVO_HOST_FAILURE_H_
+#endif  // ZELVO_VALUES_FAILURE_H_

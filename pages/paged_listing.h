@@ -19,16 +19,16 @@
 // first movie and its bookmark kept.
 //
 // Runs in the page body's resume-next mode, after the prologue.
-#ifndef ZELVO_LISTING_PAGED_LISTING_H_
-#define ZELVO_LISTING_PAGED_LISTING_H_
+#ifndef ZELVO_PAGES_PAGED_LISTING_H_
+#define ZELVO_PAGES_PAGED_LISTING_H_
 
 #include <functional>
 #include <string_view>
 
 #include "chrome/hot_list.h"
 #include "host/page_object.h"
-#include "listing/listing_head.h"
 #include "listing/movie_block.h"
+#include "pages/listing_head.h"
 
 namespace zelvo {
 
@@ -93,4 +93,4 @@ void WritePagedListingBody(PageObject& page, const PagedListing& listing,
 
 }  // namespace zelvo
 
-#endif  // ZELVO_LISTING_PAGED_LISTING_H_
+#endif  // ZELVO_PAGES_PAGED_LISTING_H_

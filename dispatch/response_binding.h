@@ -3,11 +3,11 @@
 // The body is converted to GBK here, once; the content type is
 // "text/html; charset=gb2312"; each cookie becomes a Set-Cookie with path /
 // and HttpOnly; a redirect becomes 302 with Location.
-#ifndef ZELVO_SERVER_RESPONSE_BINDING_H_
-#define ZELVO_SERVER_RESPONSE_BINDING_H_
+#ifndef ZELVO_DISPATCH_RESPONSE_BINDING_H_
+#define ZELVO_DISPATCH_RESPONSE_BINDING_H_
 
+#include "dispatch/http_types.h"
 #include "platform/response.h"
-#include "server/http_types.h"
 
 namespace zelvo {
 
@@ -21,4 +21,4 @@ HttpResponse StatusResponse(http::status status, const HttpRequest& request);
 
 }  // namespace zelvo
 
-#endif  // ZELVO_SERVER_RESPONSE_BINDING_H_
+#endif  // ZELVO_DISPATCH_RESPONSE_BINDING_H_

@@ -1,4 +1,4 @@
-#include "host/gbk.h"
+#include "values/gbk.h"
 
 #include <iconv.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/utf8.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 namespace {

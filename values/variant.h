@@ -12,8 +12,8 @@
 // Operations that cannot be carried out throw Failure (host/failure.h) with
 // the number the platform would give (13 type mismatch, 11 division by zero,
 // 6 overflow, 91 object not set).
-#ifndef ZELVO_HOST_VARIANT_H_
-#define ZELVO_HOST_VARIANT_H_
+#ifndef ZELVO_VALUES_VARIANT_H_
+#define ZELVO_VALUES_VARIANT_H_
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +22,7 @@
 #include <string_view>
 #include <variant>
 
-#include "host/date.h"
+#include "values/date.h"
 
 namespace zelvo {
 
@@ -136,7 +136,7 @@ std::optional<double> ParseNumber(std::string_view text);
 
 }  // namespace zelvo
 
-#include "host/failure.h"
+#include "values/failure.h"
 
 namespace zelvo {
 
@@ -152,4 +152,4 @@ T& Variant::as() const {
 
 }  // namespace zelvo
 
-#endif  // ZELVO_HOST_VARIANT_H_
+#endif  // ZELVO_VALUES_VARIANT_H_

@@ -1,4 +1,4 @@
-#include "host/date.h"
+#include "values/date.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "listing/paged_listing.h"
+#include "pages/paged_listing.h"
 
 #include <string>
 #include <vector>
@@ -6,10 +6,10 @@
 #include "chrome/header_band.h"
 #include "chrome/hot_list.h"
 #include "chrome/sidebar.h"
-#include "host/markup.h"
 #include "listing/page_number.h"
 #include "platform/recordset_access.h"
 #include "platform/request.h"
+#include "values/markup.h"
 
 namespace zelvo {
 namespace {

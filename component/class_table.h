@@ -1,6 +1,6 @@
 // The eight page classes of the component, by page address and class name.
-#ifndef ZELVO_HOST_REGISTRY_H_
-#define ZELVO_HOST_REGISTRY_H_
+#ifndef ZELVO_COMPONENT_CLASS_TABLE_H_
+#define ZELVO_COMPONENT_CLASS_TABLE_H_
 
 #include <memory>
 #include <span>
@@ -28,4 +28,4 @@ const PageClass* FindClassByName(std::string_view class_name);
 
 }  // namespace zelvo
 
-#endif  // ZELVO_HOST_REGISTRY_H_
+#endif  // ZELVO_COMPONENT_CLASS_TABLE_H_

@@ -1,4 +1,4 @@
-#include "host/variant.h"
+#include "values/variant.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "host/utf8.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 namespace {

@@ -4,8 +4,8 @@
 // page; every line the browser gets must end with CRLF. R"(...)"_crlf turns
 // each bare LF of the literal into CRLF once, when the program is compiled,
 // and yields a string_view of static storage.
-#ifndef ZELVO_HOST_MARKUP_H_
-#define ZELVO_HOST_MARKUP_H_
+#ifndef ZELVO_VALUES_MARKUP_H_
+#define ZELVO_VALUES_MARKUP_H_
 
 #include <array>
 #include <cstddef>
@@ -53,4 +53,4 @@ inline constexpr std::string_view kCrlf = "\r\n";
 
 }  // namespace zelvo
 
-#endif  // ZELVO_HOST_MARKUP_H_
+#endif  // ZELVO_VALUES_MARKUP_H_

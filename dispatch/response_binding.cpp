@@ -1,6 +1,6 @@
-#include "server/response_binding.h"
+#include "dispatch/response_binding.h"
 
-#include "host/gbk.h"
+#include "values/gbk.h"
 
 namespace zelvo {
 namespace {

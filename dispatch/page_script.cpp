@@ -1,4 +1,4 @@
-#include "host/page_script.h"
+#include "dispatch/page_script.h"
 
 #include "platform/server_object.h"
 

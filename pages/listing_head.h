@@ -9,8 +9,8 @@
 // The pages differ only in the stray comment lines around the scripts.
 //
 // Written in the page body's resume-next mode.
-#ifndef ZELVO_LISTING_LISTING_HEAD_H_
-#define ZELVO_LISTING_LISTING_HEAD_H_
+#ifndef ZELVO_PAGES_LISTING_HEAD_H_
+#define ZELVO_PAGES_LISTING_HEAD_H_
 
 #include "host/page_object.h"
 
@@ -25,4 +25,4 @@ void WriteListingHead(PageObject& page, const Variant& category, HeadScripts scr
 
 }  // namespace zelvo
 
-#endif  // ZELVO_LISTING_LISTING_HEAD_H_
+#endif  // ZELVO_PAGES_LISTING_HEAD_H_

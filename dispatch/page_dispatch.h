@@ -1,0 +1,41 @@
+// A request for one of the site's page addresses, answered without a network:
+// the address picks the page class, the page script runs on the calling
+// thread with the page properties the configuration gives that page, and the
+// ended Response becomes the HTTP answer.
+//
+// Page addresses are matched without regard to case; "/" is default.asp.
+// Every other address is not a page, and Handle leaves it to the caller
+// (zelvo-serve answers it from the site's files).
+#ifndef ZELVO_DISPATCH_PAGE_DISPATCH_H_
+#define ZELVO_DISPATCH_PAGE_DISPATCH_H_
+
+#include <optional>
+
+#include "dispatch/http_types.h"
+#include "host/settings.h"
+
+namespace zelvo {
+
+class PageDispatch {
+ public:
+  // Installs the component side of settings (see ApplyComponentSettings).
+  explicit PageDispatch(Settings settings);
+
+  // The page's answer (405 for a method other than GET, HEAD and POST, 500
+  // for a page that let a failure escape), or nothing when the request's
+  // address is not a page.
+  std::optional<HttpResponse> Handle(const HttpRequest& request, const Peer& peer) const;
+
+  const Settings& settings() const { return settings_; }
+
+ private:
+  Settings settings_;
+};
+
+// The configuration file, with the page sections checked against the page
+// classes of the component.
+Settings LoadSiteSettings(const std::filesystem::path& file);
+
+}  // namespace zelvo
+
+#endif  // ZELVO_DISPATCH_PAGE_DISPATCH_H_
