@@ -15,6 +15,11 @@ std::unique_ptr<const ComponentSettings>& Installed() {
 
 }  // namespace
 
+std::string CatalogueConnectionString(const ComponentSettings& settings) {
+  return "driver={sql server};server=" + settings.sqlserver + ";uid=" + settings.sqluid +
+         ";pwd=" + settings.sqlpwd + ";database=" + settings.sqldatabase + ";";
+}
+
 void ConfigureComponent(ComponentSettings settings) {
   SetLogSecret(settings.sqlpwd);
   Installed() = std::make_unique<const ComponentSettings>(std::move(settings));

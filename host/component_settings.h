@@ -17,6 +17,10 @@ struct ComponentSettings {
   std::string softsiteurl;  // base address of the player software site
 };
 
+// The connection string the pages build from the four catalogue settings:
+// "driver={sql server};server=...;uid=...;pwd=...;database=...;".
+std::string CatalogueConnectionString(const ComponentSettings& settings);
+
 // Installs the settings, once at start-up before any page runs; the
 // password is also kept out of the error log from then on.
 void ConfigureComponent(ComponentSettings settings);

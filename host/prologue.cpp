@@ -15,9 +15,7 @@ bool PageObject::Prologue(std::string_view text_before) {
     var(v_sqluid) = settings.sqluid;
     var(v_sqlpwd) = settings.sqlpwd;
     var(v_sqldatabase) = settings.sqldatabase;
-    var(v_connstr) = "driver={sql server};server=" + var(v_sqlserver).text() +
-                     ";uid=" + var(v_sqluid).text() + ";pwd=" + var(v_sqlpwd).text() +
-                     ";database=" + var(v_sqldatabase).text() + ";";
+    var(v_connstr) = CatalogueConnectionString(settings);
     connection_string_built = true;
   });
   if (!connection_string_built) return false;
