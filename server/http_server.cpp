@@ -2,9 +2,10 @@
 
 #include <csignal>
 #include <exception>
-#include <iostream>
 #include <thread>
 #include <vector>
+
+#include "platform/server_log.h"
 
 namespace zelvo {
 namespace {
@@ -15,9 +16,9 @@ void RunLoop(boost::asio::io_context& io) {
       io.run();
       return;
     } catch (const std::exception& e) {
-      std::cerr << "zelvo-serve: request handler failed: " << e.what() << "\n";
+      ServerLog::Process().WriteLimited("handler", std::string("request handler failed: ") + e.what());
     } catch (...) {
-      std::cerr << "zelvo-serve: request handler failed\n";
+      ServerLog::Process().WriteLimited("handler", "request handler failed");
     }
   }
 }

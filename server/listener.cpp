@@ -3,8 +3,8 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/error.hpp>
-#include <iostream>
 
+#include "platform/server_log.h"
 #include "server/http_session.h"
 #include "server/refusal.h"
 
@@ -53,7 +53,7 @@ void Listener::OnAccept(boost::beast::error_code error, asio::ip::tcp::socket so
   if (error) {
     // Out of descriptors or memory, or an aborted handshake: try again
     // shortly rather than spin.
-    std::cerr << "zelvo-serve: accept: " << error.message() << "\n";
+    ServerLog::Process().WriteLimited("accept", "accept: " + error.message());
     retry_.expires_after(std::chrono::milliseconds(50));
     retry_.async_wait([self = shared_from_this()](boost::beast::error_code waited) {
       if (!waited) self->Accept();
