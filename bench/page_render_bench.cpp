@@ -1,61 +1,133 @@
-// Time to answer each page in-process (Site::Handle) on the demo catalogue:
-// the page object's whole life, the queries and the GBK conversion.
+// Time to answer each of the eight pages in-process (Site::Handle: the page
+// object's whole life, its queries and the GBK conversion of the answer) on
+// benchmark catalogues of several sizes. Each catalogue is made once per run,
+// when the first benchmark of its size starts, into a temp folder by
+// bench/make-bench-catalogue: the generator's rows in zelvo's own schema, and
+// the addresses the HTTP benchmark (bench/run) asks for on it.
+//
+//   build/bin/zelvo_bench                          3,000 and 30,000 movies
+//   ZELVO_BENCH_SIZES="3000" build/bin/zelvo_bench --benchmark_filter=class
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
-#include "schema/catalogue_schema.h"
-#include "schema/demo_catalogue.h"
 #include "server/site.h"
-#include "values/date.h"
 
 namespace {
 
-zelvo::Site& DemoSite() {
-  static std::unique_ptr<zelvo::Site> site = [] {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("zelvo-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string db = (dir / "demo.db").string();
-    zelvo::CreateCatalogue(db);
-    zelvo::FillDemoCatalogue(db, zelvo::Date::Now());
-    const auto config = dir / "bench.toml";
-    std::ofstream(config) << "[catalogue]\nsqlserver = \"\"\nsqluid = \"\"\nsqlpwd = \"\"\n"
-                          << "sqldatabase = \"" << db << "\"\n"
-                          << "[site]\nsiteurl = \"http://127.0.0.1/\"\n"
-                          << "adscripturl = \"http://127.0.0.1/js_ad/\"\n"
-                          << "softsiteurl = \"http://127.0.0.1/soft/\"\n"
-                          << "[component]\nlogdir = \"" << dir.string() << "\"\n";
-    return std::make_unique<zelvo::Site>(zelvo::LoadSiteSettings(config));
+namespace fs = std::filesystem;
+
+const char* const kPages[] = {"default", "allmovie", "class", "tjmovie",
+                              "newmovie", "movie",    "look",  "search"};
+
+// A catalogue of one size with the site that answers from it.
+struct Catalogue {
+  std::unique_ptr<zelvo::Site> site;
+  std::map<std::string, std::string> targets;  // page name -> "/page.asp?query"
+};
+
+const fs::path& TempFolder() {
+  static const fs::path folder = [] {
+    std::string pattern = (fs::temp_directory_path() / "zelvo-bench.XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder");
+    return fs::path(pattern);
   }();
-  return *site;
+  return folder;
 }
 
-void BM_Page(benchmark::State& state, const char* target) {
-  zelvo::Site& site = DemoSite();
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+Catalogue MakeCatalogue(int movies) {
+  const fs::path dir = TempFolder() / std::to_string(movies);
+  const std::string command = "python3 " + Quoted(fs::path(ZELVO_SOURCE_DIR) / "bench" /
+                                                   "make-bench-catalogue") +
+                              " --movies " + std::to_string(movies) + " --catalogue-tool " +
+                              Quoted(fs::path(ZELVO_BIN_DIR) / "zelvo-catalogue") + " " +
+                              Quoted(dir);
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+
+  Catalogue catalogue;
+  std::ifstream lines(dir / "targets.txt");
+  std::string page, target;
+  while (std::getline(lines, page, '\t') && std::getline(lines, target)) {
+    catalogue.targets[page] = target;
+  }
+  const fs::path config = dir / "bench.toml";
+  std::ofstream(config) << "[catalogue]\nsqlserver = \"\"\nsqluid = \"\"\nsqlpwd = \"\"\n"
+                        << "sqldatabase = \"" << (dir / "zelvo.db").string() << "\"\n"
+                        << "[site]\nsiteurl = \"http://127.0.0.1/\"\n"
+                        << "adscripturl = \"http://127.0.0.1/js_ad/\"\n"
+                        << "softsiteurl = \"http://127.0.0.1/soft/\"\n"
+                        << "[component]\nlogdir = \"" << dir.string() << "\"\n";
+  catalogue.site = std::make_unique<zelvo::Site>(zelvo::LoadSiteSettings(config));
+  return catalogue;
+}
+
+Catalogue& CatalogueOf(int movies) {
+  static std::map<int, Catalogue> made;
+  auto found = made.find(movies);
+  if (found == made.end()) found = made.emplace(movies, MakeCatalogue(movies)).first;
+  return found->second;
+}
+
+void BM_Page(benchmark::State& state, const std::string& page, int movies) {
+  Catalogue& catalogue = CatalogueOf(movies);
+  const std::string& target = catalogue.targets.at(page);
   zelvo::HttpRequest request(zelvo::http::verb::get, target, 11);
   request.set(zelvo::http::field::host, "127.0.0.1");
   const zelvo::Peer peer;
   size_t bytes = 0;
   for (auto _ : state) {
-    auto response = site.Handle(request, peer);
+    auto response = catalogue.site->Handle(request, peer);
     bytes = response.body().size();
     benchmark::DoNotOptimize(response);
   }
+  state.SetLabel(target);
   state.counters["body_bytes"] = static_cast<double>(bytes);
 }
 
-BENCHMARK_CAPTURE(BM_Page, home, "/default.asp");
-BENCHMARK_CAPTURE(BM_Page, allmovie, "/allmovie.asp");
-BENCHMARK_CAPTURE(BM_Page, class_all, "/class.asp");
-BENCHMARK_CAPTURE(BM_Page, class_page3, "/class.asp?typeid=%B6%AF%D7%F7%C6%AC&page=3");
-BENCHMARK_CAPTURE(BM_Page, tjmovie, "/tjmovie.asp");
-BENCHMARK_CAPTURE(BM_Page, newmovie, "/newmovie.asp?page=2");
-BENCHMARK_CAPTURE(BM_Page, movie, "/movie.asp?id=12");
-BENCHMARK_CAPTURE(BM_Page, look, "/look.asp?id1=12&id2=20");
-BENCHMARK_CAPTURE(BM_Page, search, "/search.asp?keyword=%B0%AE&typeid=%C6%AC%C3%FB");
+std::vector<int> Sizes() {
+  const char* given = std::getenv("ZELVO_BENCH_SIZES");
+  std::istringstream words(given && *given ? given : "3000 30000");
+  std::vector<int> sizes;
+  for (int size; words >> size;) sizes.push_back(size);
+  return sizes;
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  for (int movies : Sizes()) {
+    for (const char* page : kPages) {
+      benchmark::RegisterBenchmark(
+          ("page/" + std::string(page) + ".asp/" + std::to_string(movies)).c_str(),
+          [page = std::string(page), movies](benchmark::State& state) {
+            BM_Page(state, page, movies);
+          })
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  int status = 0;
+  try {
+    benchmark::RunSpecifiedBenchmarks();
+  } catch (const std::exception& e) {
+    std::cerr << "zelvo_bench: " << e.what() << "\n";
+    status = 1;
+  }
+  benchmark::Shutdown();
+  std::error_code ignored;
+  fs::remove_all(TempFolder(), ignored);
+  return status;
+}
