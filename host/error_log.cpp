@@ -2,9 +2,12 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
+#include "platform/stderr_report.h"
 #include "values/date.h"
 
 namespace zelvo {
@@ -70,9 +73,19 @@ void WriteLogLine(std::string_view message) noexcept {
     }
     const std::string line = Date::Now().GeneralText() + "    " + Masked(message, secret) + "\r\n";
     const std::string path = (LogDirectory() / kLogFileName).string();
-    if (FILE* f = std::fopen(path.c_str(), "ab")) {
-      std::fwrite(line.data(), 1, line.size(), f);
-      std::fclose(f);
+    FILE* f = std::fopen(path.c_str(), "ab");
+    bool written = f != nullptr;
+    if (f) {
+      written = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+      written = std::fclose(f) == 0 && written;
+    }
+    // The pages never learn of it; whoever runs the program does, once for
+    // each kind of failure.
+    if (!written) {
+      const int error = errno;
+      ReportOnce("error log " + std::to_string(error),
+                 "cannot write the error log " + path + ": " + std::strerror(error) +
+                     " (later failures of this kind are not reported)");
     }
   } catch (...) {
   }

@@ -14,8 +14,9 @@ namespace zelvo {
 
 inline constexpr const char* kLogFileName = "QuillonLog.Log";
 
-// Appends one line holding message. A line that cannot be written is lost;
-// never fails toward its caller.
+// Appends one line holding message. A line that cannot be written is lost
+// and never fails toward its caller; the first failure of each kind (with its
+// reason) is reported on standard error.
 void WriteLogLine(std::string_view message) noexcept;
 
 // The folder the log is written to: the one set last, else the folder the

@@ -63,14 +63,16 @@ class Reader {
     Fail(t.source(), Qualified(section, key), "missing (it has no built-in value)");
   }
 
+  // An integer key, which must lie in [min, max].
   std::optional<int64_t> Integer(const toml::table& t, std::string_view section,
-                                 std::string_view key, int64_t min) const {
+                                 std::string_view key, int64_t min, int64_t max) const {
     const toml::node* node = t.get(key);
     if (!node) return std::nullopt;
     if (!node->is_integer()) Fail(node->source(), Qualified(section, key), "must be an integer");
     const int64_t v = *node->value<int64_t>();
-    if (v < min) {
-      Fail(node->source(), Qualified(section, key), "must be at least " + std::to_string(min));
+    if (v < min || v > max) {
+      Fail(node->source(), Qualified(section, key),
+           "must be from " + std::to_string(min) + " to " + std::to_string(max));
     }
     return v;
   }
@@ -124,21 +126,32 @@ void ReadSite(const Reader& r, const toml::table& root, Settings& s) {
   s.site_root = r.Path(r.String(t, "site", "root").value_or("site"));
 }
 
+// The [server] numbers and their ranges: wide enough for any real site,
+// narrow enough that no product or conversion of them can overflow.
 void ReadServer(const Reader& r, const toml::table& root, Settings& s) {
   const toml::table* t = r.Section(root, "server", false);
   if (!t) return;
   r.OnlyKnown(*t, "server",
-              {"listen", "threads", "access_log", "max_connections", "max_header_bytes",
-               "max_body_bytes", "request_timeout_seconds"});
+              {"listen", "threads", "io_threads", "access_log", "max_connections",
+               "max_connections_per_address", "max_sending_per_address", "max_header_bytes",
+               "max_target_bytes", "max_body_bytes", "request_timeout_seconds"});
+  const auto integer = [&](std::string_view key, auto& value, int64_t min, int64_t max) {
+    value = static_cast<std::remove_reference_t<decltype(value)>>(
+        r.Integer(*t, "server", key, min, max).value_or(value));
+  };
   s.listen = r.String(*t, "server", "listen").value_or(s.listen);
-  s.threads = static_cast<unsigned>(r.Integer(*t, "server", "threads", 0).value_or(0));
   s.access_log = r.Path(r.String(*t, "server", "access_log").value_or(""));
-  s.max_connections = r.Integer(*t, "server", "max_connections", 1).value_or(s.max_connections);
-  s.max_header_bytes =
-      r.Integer(*t, "server", "max_header_bytes", 256).value_or(s.max_header_bytes);
-  s.max_body_bytes = r.Integer(*t, "server", "max_body_bytes", 0).value_or(s.max_body_bytes);
-  s.request_timeout_seconds =
-      r.Integer(*t, "server", "request_timeout_seconds", 1).value_or(s.request_timeout_seconds);
+  integer("threads", s.threads, 0, 1024);
+  integer("io_threads", s.io_threads, 0, 64);
+  integer("max_connections", s.max_connections, 1, 1000000);
+  integer("max_connections_per_address", s.max_connections_per_address, 1, 1000000);
+  integer("max_sending_per_address", s.max_sending_per_address, 1, 1000000);
+  // A header field's name and value can each hold at most 65,535 bytes in
+  // the parser, so the whole header stays within that.
+  integer("max_header_bytes", s.max_header_bytes, 256, 65535);
+  integer("max_target_bytes", s.max_target_bytes, 16, 65535);
+  integer("max_body_bytes", s.max_body_bytes, 0, int64_t{1} << 30);
+  integer("request_timeout_seconds", s.request_timeout_seconds, 1, 3600);
 }
 
 void ReadComponent(const Reader& r, const toml::table& root, Settings& s) {
@@ -146,6 +159,11 @@ void ReadComponent(const Reader& r, const toml::table& root, Settings& s) {
   if (!t) return;
   r.OnlyKnown(*t, "component", {"logdir"});
   s.logdir = r.Path(r.String(*t, "component", "logdir").value_or(""));
+  std::error_code error;
+  if (!s.logdir.empty() && !std::filesystem::is_directory(s.logdir, error)) {
+    r.Fail(t->get("logdir")->source(), "component.logdir",
+           "the folder " + s.logdir.string() + " does not exist");
+  }
 }
 
 void ReadPages(const Reader& r, const toml::table& root, const PageVariableLookup& lookup,

@@ -45,10 +45,14 @@ struct Settings {
 
   // [server]
   std::string listen = "127.0.0.1:8080";
-  unsigned threads = 0;  // 0: one per core
+  unsigned threads = 0;     // threads running pages; 0: one per core
+  unsigned io_threads = 0;  // threads reading and writing connections; 0: one per four cores
   std::filesystem::path access_log;  // empty: standard output
   int64_t max_connections = 1024;
+  int64_t max_connections_per_address = 512;
+  int64_t max_sending_per_address = 32;  // connections still sending their request
   int64_t max_header_bytes = 8192;
+  int64_t max_target_bytes = 8192;
   int64_t max_body_bytes = 1 << 20;
   int64_t request_timeout_seconds = 10;
 

@@ -1,7 +1,13 @@
 #include "server/access_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 #include <system_error>
+
+#include "platform/stderr_report.h"
 
 namespace zelvo {
 namespace {
@@ -74,15 +80,24 @@ std::string CombinedLogLine(std::string_view remote_address, std::time_t time,
 }
 
 AccessLog::AccessLog(const std::filesystem::path& file)
-    : out_(file.empty() ? stdout : std::fopen(file.c_str(), "a")), owned_(!file.empty()) {
-  if (!out_) {
+    : name_(file.empty() ? "standard output" : file.string()),
+      fd_(file.empty() ? STDOUT_FILENO
+                       : ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644)),
+      owned_(!file.empty()) {
+  if (fd_ < 0) {
     throw std::system_error(errno, std::generic_category(),
-                            "cannot open the access log " + file.string());
+                            "cannot open the access log " + name_);
+  }
+  if (owned_ && ::write(fd_, "", 0) < 0) {
+    const int error = errno;
+    ::close(fd_);
+    throw std::system_error(error, std::generic_category(),
+                            "cannot write the access log " + name_);
   }
 }
 
 AccessLog::~AccessLog() {
-  if (owned_) std::fclose(out_);
+  if (owned_) ::close(fd_);
 }
 
 void AccessLog::Record(std::string_view remote_address, const HttpRequest* request,
@@ -91,8 +106,21 @@ void AccessLog::Record(std::string_view remote_address, const HttpRequest* reque
       CombinedLogLine(remote_address, std::time(nullptr), request, status, body_bytes);
   line += '\n';
   std::lock_guard lock(mutex_);
-  std::fwrite(line.data(), 1, line.size(), out_);
-  std::fflush(out_);
+  const char* p = line.data();
+  size_t left = line.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd_, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      ReportOnce("access log " + std::to_string(error),
+                 "cannot write the access log " + name_ + ": " + std::strerror(error) +
+                     " (later failures of this kind are not reported)");
+      return;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
 }
 
 }  // namespace zelvo

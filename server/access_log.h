@@ -3,12 +3,13 @@
 // written to standard output or appended to a file. Quotes, backslashes and
 // bytes outside printable ASCII in the quoted fields are escaped ("\x0a"), so
 // a request cannot forge a line. Cookies and other headers are never logged.
-// Safe to use from any thread; each line is written whole and flushed.
+// Safe to use from any thread; each line is written whole with one write.
+// A line that cannot be written is lost, and the first failure of each kind
+// is reported on standard error with its reason.
 #ifndef ZELVO_SERVER_ACCESS_LOG_H_
 #define ZELVO_SERVER_ACCESS_LOG_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -28,7 +29,8 @@ std::string CombinedLogLine(std::string_view remote_address, std::time_t time,
 class AccessLog {
  public:
   // An empty file is standard output. Throws std::system_error when the file
-  // cannot be opened for appending.
+  // cannot be opened for appending, or refuses even an empty write (a full
+  // device, a file opened for reading only).
   explicit AccessLog(const std::filesystem::path& file);
   ~AccessLog();
   AccessLog(const AccessLog&) = delete;
@@ -39,7 +41,8 @@ class AccessLog {
 
  private:
   std::mutex mutex_;
-  std::FILE* out_;
+  std::string name_;
+  int fd_;
   bool owned_;
 };
 

@@ -26,11 +26,18 @@ void RunLoop(boost::asio::io_context& io) {
 }  // namespace
 
 HttpServer::HttpServer(const Site& site, const boost::asio::ip::tcp::endpoint& endpoint,
-                       const Limits& limits, AccessLog& log)
-    : signals_(io_, SIGINT, SIGTERM),
-      listener_(std::make_shared<Listener>(io_, endpoint, site, limits, log, connections_)) {}
+                       const Limits& limits, AccessLog& log, unsigned page_threads)
+    : pages_(page_threads),
+      signals_(io_, SIGINT, SIGTERM),
+      serving_{site, limits, log, connections_, pages_},
+      listener_(std::make_shared<Listener>(io_, endpoint, serving_)) {}
 
-void HttpServer::Run(unsigned threads) {
+HttpServer::~HttpServer() {
+  pages_.stop();
+  pages_.join();
+}
+
+void HttpServer::Run(unsigned io_threads) {
   signals_.async_wait([this](boost::system::error_code error, int) {
     if (error) return;
     listener_->Stop();
@@ -39,7 +46,7 @@ void HttpServer::Run(unsigned threads) {
   listener_->Start();
 
   std::vector<std::thread> pool;
-  for (unsigned i = 1; i < threads; ++i) pool.emplace_back([this] { RunLoop(io_); });
+  for (unsigned i = 1; i < io_threads; ++i) pool.emplace_back([this] { RunLoop(io_); });
   RunLoop(io_);
   for (auto& thread : pool) thread.join();
 }

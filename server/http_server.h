@@ -1,41 +1,48 @@
-// The web server: one listening address, a pool of threads running the
-// connections, and an orderly stop on SIGINT or SIGTERM.
+// The web server: one listening address, threads reading and writing the
+// connections, a separate pool of threads running the pages, and an orderly
+// stop on SIGINT or SIGTERM.
 #ifndef ZELVO_SERVER_HTTP_SERVER_H_
 #define ZELVO_SERVER_HTTP_SERVER_H_
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <memory>
 
 #include "server/access_log.h"
 #include "server/connection_set.h"
 #include "server/limits.h"
 #include "server/listener.h"
+#include "server/serving.h"
 #include "server/site.h"
 
 namespace zelvo {
 
 class HttpServer {
  public:
-  // Binds the address and starts catching SIGINT and SIGTERM; throws
-  // boost::system::system_error when the address cannot be bound. site, limits
-  // and log must outlive the server.
+  // Binds the address, starts page_threads threads for the pages and starts
+  // catching SIGINT and SIGTERM; throws boost::system::system_error when the
+  // address cannot be bound. site, limits and log must outlive the server.
   HttpServer(const Site& site, const boost::asio::ip::tcp::endpoint& endpoint,
-             const Limits& limits, AccessLog& log);
+             const Limits& limits, AccessLog& log, unsigned page_threads);
+  ~HttpServer();
 
   boost::asio::ip::tcp::endpoint local_endpoint() const { return listener_->local_endpoint(); }
 
-  // Serves on `threads` threads, the calling one among them, until SIGINT or
-  // SIGTERM arrives; then stops accepting, lets every request in flight be
-  // answered, closes the idle connections and returns. A handler that throws
-  // is reported on standard error and the thread goes on serving.
-  void Run(unsigned threads);
+  // Serves the connections on `io_threads` threads, the calling one among
+  // them, until SIGINT or SIGTERM arrives; then stops accepting, lets every
+  // request in flight be answered, closes the idle connections and returns.
+  // A handler that throws is reported on standard error and the thread goes
+  // on serving.
+  void Run(unsigned io_threads);
 
  private:
   boost::asio::io_context io_;
+  boost::asio::thread_pool pages_;
   boost::asio::signal_set signals_;
   ConnectionSet connections_;
+  Serving serving_;
   std::shared_ptr<Listener> listener_;
 };
 

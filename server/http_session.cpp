@@ -1,6 +1,7 @@
 #include "server/http_session.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <ctime>
 
@@ -30,11 +31,6 @@ bool ExpectsContinue(const HttpRequest& request) {
   return it != request.end() && EqualsIgnoreCase(it->value(), "100-continue");
 }
 
-// HTTP/1.1 requires a Host field (RFC 9112 section 3.2).
-bool MissingHost(const HttpRequest& request) {
-  return request.version() >= 11 && request.find(http::field::host) == request.end();
-}
-
 const std::string& ContinueLine() {
   static const std::string line = "HTTP/1.1 100 Continue\r\n\r\n";
   return line;
@@ -42,16 +38,17 @@ const std::string& ContinueLine() {
 
 }  // namespace
 
-HttpSession::HttpSession(asio::ip::tcp::socket socket, const Site& site, const Limits& limits,
-                         AccessLog& log, ConnectionSet& connections)
+HttpSession::HttpSession(asio::ip::tcp::socket socket, const Serving& serving)
     : stream_(std::move(socket)),
-      site_(site),
-      limits_(limits),
-      log_(log),
-      connections_(connections),
-      peer_(PeerOf(stream_.socket())) {}
+      serving_(serving),
+      peer_(PeerOf(stream_.socket())),
+      buffer_(RequestReader::ReadBufferBytes(serving.limits)),
+      reader_(serving.limits) {}
 
-HttpSession::~HttpSession() { connections_.Remove(this); }
+HttpSession::~HttpSession() {
+  MarkSending(false);
+  serving_.connections.Remove(this, peer_.remote_address);
+}
 
 void HttpSession::Start() {
   asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadRequest(); });
@@ -60,7 +57,7 @@ void HttpSession::Start() {
 void HttpSession::Stop() {
   asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
     self->stopping_ = true;
-    if (self->reading_ && !self->parser_->got_some() && self->buffer_.size() == 0) {
+    if (self->reading_ && !self->reader_.Started() && self->buffer_.size() == 0) {
       self->stream_.cancel();
     }
   });
@@ -68,70 +65,71 @@ void HttpSession::Stop() {
 
 void HttpSession::ReadRequest() {
   if (stopping_) return Close();
-  parser_.emplace();
-  parser_->header_limit(limits_.max_header_bytes);
-  parser_->body_limit(limits_.max_body_bytes);
+  reader_.Reset();
   reading_ = true;
-  stream_.expires_after(limits_.request_timeout);  // covers the header and the body
-  http::async_read_header(stream_, buffer_, *parser_,
-                          [self = shared_from_this()](beast::error_code error, size_t) {
-                            self->OnHeader(error);
-                          });
+  stream_.expires_after(serving_.limits.request_timeout);  // covers the header and the body
+  Parse();
 }
 
-void HttpSession::OnHeader(beast::error_code error) {
-  if (error) return OnReadError(error);
-  if (MissingHost(parser_->get())) {
-    reading_ = false;
-    return Reject(http::status::bad_request);
+void HttpSession::Parse() {
+  switch (reader_.Parse(buffer_)) {
+    case RequestReader::Progress::kNeedMore:
+      MarkSending(reader_.Started() || buffer_.size() > 0);
+      return ReadMore();
+    case RequestReader::Progress::kHeaderDone:
+      if (!ExpectsContinue(*reader_.Header())) return Parse();
+      asio::async_write(stream_, asio::buffer(ContinueLine()),
+                        [self = shared_from_this()](beast::error_code error, size_t) {
+                          if (error) return self->Close();
+                          self->Parse();
+                        });
+      return;
+    case RequestReader::Progress::kComplete:
+      reading_ = false;
+      MarkSending(false);
+      return Answer(reader_.Take());
+    case RequestReader::Progress::kRefused:
+      reading_ = false;
+      MarkSending(false);
+      return Reject(reader_.refusal());
   }
-  if (!ExpectsContinue(parser_->get()) || parser_->is_done()) return ReadBody();
-  asio::async_write(stream_, asio::buffer(ContinueLine()),
-                    [self = shared_from_this()](beast::error_code error, size_t) {
-                      if (error) return self->Close();
-                      self->ReadBody();
-                    });
 }
 
-void HttpSession::ReadBody() {
-  if (parser_->is_done()) return OnBody({});
-  http::async_read(stream_, buffer_, *parser_,
-                   [self = shared_from_this()](beast::error_code error, size_t) {
-                     self->OnBody(error);
-                   });
-}
-
-void HttpSession::OnBody(beast::error_code error) {
-  if (error) return OnReadError(error);
-  reading_ = false;
-  Answer(parser_->release());
-}
-
-void HttpSession::OnReadError(beast::error_code error) {
-  reading_ = false;
-  if (error == http::error::header_limit) return Reject(http::status::request_header_fields_too_large);
-  if (error == http::error::body_limit) return Reject(http::status::payload_too_large);
-  const bool client_went_away =
-      error == http::error::end_of_stream || error == http::error::partial_message;
-  if (error.category() == http::make_error_code(http::error::bad_target).category() &&
-      !client_went_away) {
-    return Reject(http::status::bad_request);
-  }
-  Close();  // timed out, cancelled, reset or closed by the client
+void HttpSession::ReadMore() {
+  const size_t room = std::min<size_t>(buffer_.max_size() - buffer_.size(), 65536);
+  stream_.async_read_some(buffer_.prepare(room), [self = shared_from_this()](
+                                                     beast::error_code error, size_t read) {
+    if (error) {
+      // Timed out, cancelled, reset or closed by the client.
+      self->reading_ = false;
+      self->MarkSending(false);
+      return self->Close();
+    }
+    self->buffer_.commit(read);
+    self->Parse();
+  });
 }
 
 void HttpSession::Answer(HttpRequest request) {
-  HttpResponse response;
-  try {
-    response = site_.Handle(request, peer_);
-  } catch (...) {
-    response = StatusResponse(http::status::internal_server_error, request);
-  }
-  Send(std::move(response), &request);
+  request_ = std::move(request);
+  // The page runs on a page thread; its answer comes back to this
+  // connection's strand to be written.
+  asio::post(serving_.pages, [self = shared_from_this()] {
+    HttpResponse response;
+    try {
+      response = self->serving_.site.Handle(self->request_, self->peer_);
+    } catch (...) {
+      response = StatusResponse(http::status::internal_server_error, self->request_);
+    }
+    asio::dispatch(self->stream_.get_executor(),
+                   [self, response = std::move(response)]() mutable {
+                     self->Send(std::move(response), &self->request_);
+                   });
+  });
 }
 
 void HttpSession::Reject(http::status status) {
-  const HttpRequest* header = parser_->is_header_done() ? &parser_->get() : nullptr;
+  const HttpRequest* header = reader_.Header();
   HttpRequest plain(http::verb::get, "/", 11);
   HttpResponse response = StatusResponse(status, header ? *header : plain);
   response.keep_alive(false);
@@ -141,10 +139,11 @@ void HttpSession::Reject(http::status status) {
 void HttpSession::Send(HttpResponse response, const HttpRequest* logged) {
   if (stopping_) response.keep_alive(false);
   response.set(http::field::date, FormatHttpDate(std::time(nullptr)));
-  log_.Record(peer_.remote_address, logged, response.result_int(), response.body().size());
+  serving_.log.Record(peer_.remote_address, logged, response.result_int(),
+                      response.body().size());
   response_ = std::move(response);
   const bool close = !response_.keep_alive();
-  stream_.expires_after(limits_.request_timeout);
+  stream_.expires_after(serving_.limits.request_timeout);
   http::async_write(stream_, response_,
                     [self = shared_from_this(), close](beast::error_code error, size_t) {
                       self->OnWrite(close, error);
@@ -156,9 +155,28 @@ void HttpSession::OnWrite(bool close, beast::error_code error) {
   ReadRequest();
 }
 
+void HttpSession::MarkSending(bool sending) {
+  if (sending == sending_) return;
+  sending_ = sending;
+  serving_.connections.SetSending(peer_.remote_address, sending);
+}
+
 void HttpSession::Close() {
   beast::error_code ignored;
   stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+  // Closing a socket with unread input resets the connection, which can
+  // destroy the answer just sent before the client reads it; so what the
+  // client still sends is read and dropped, for a moment, until it closes.
+  stream_.expires_after(std::chrono::seconds(2));
+  Drain();
+}
+
+void HttpSession::Drain() {
+  buffer_.clear();
+  stream_.async_read_some(buffer_.prepare(std::min<size_t>(buffer_.max_size(), 4096)),
+                          [self = shared_from_this()](beast::error_code error, size_t) {
+                            if (!error) self->Drain();
+                          });
 }
 
 }  // namespace zelvo

@@ -13,15 +13,11 @@ namespace zelvo {
 namespace asio = boost::asio;
 
 Listener::Listener(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint,
-                   const Site& site, const Limits& limits, AccessLog& log,
-                   ConnectionSet& connections)
+                   const Serving& serving)
     : io_(io),
       acceptor_(asio::make_strand(io)),
       retry_(acceptor_.get_executor()),
-      site_(site),
-      limits_(limits),
-      log_(log),
-      connections_(connections) {
+      serving_(serving) {
   acceptor_.open(endpoint.protocol());
   acceptor_.set_option(asio::socket_base::reuse_address(true));
   acceptor_.bind(endpoint);
@@ -60,12 +56,16 @@ void Listener::OnAccept(boost::beast::error_code error, asio::ip::tcp::socket so
     });
     return;
   }
-  if (connections_.size() >= limits_.max_connections) {
-    RefuseConnection(std::move(socket), limits_.request_timeout);
-  } else {
-    auto session =
-        std::make_shared<HttpSession>(std::move(socket), site_, limits_, log_, connections_);
-    if (connections_.Add(session)) session->Start();
+  auto session = std::make_shared<HttpSession>(std::move(socket), serving_);
+  switch (serving_.connections.Add(session, session->remote_address(), serving_.limits)) {
+    case ConnectionSet::Admission::kAdmitted:
+      session->Start();
+      break;
+    case ConnectionSet::Admission::kFull:
+      RefuseConnection(session->TakeSocket(), serving_.limits.request_timeout);
+      break;
+    case ConnectionSet::Admission::kStopping:
+      break;
   }
   Accept();
 }

@@ -1,18 +1,16 @@
 // Accepts connections on one address and hands each to an HttpSession on a
-// strand of its own; over the connection limit a connection is refused (see
-// refusal.h) instead.
+// strand of its own; a connection the connection set has no room for (over
+// the server's limit, or its address's) is refused (see refusal.h) instead.
 #ifndef ZELVO_SERVER_LISTENER_H_
 #define ZELVO_SERVER_LISTENER_H_
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/error.hpp>
 #include <memory>
 
-#include "server/access_log.h"
-#include "server/connection_set.h"
-#include "server/limits.h"
-#include "server/site.h"
+#include "server/serving.h"
 
 namespace zelvo {
 
@@ -21,7 +19,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   // Binds and listens at once; throws boost::system::system_error when it
   // cannot (the address is taken, or not one of this machine's).
   Listener(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint,
-           const Site& site, const Limits& limits, AccessLog& log, ConnectionSet& connections);
+           const Serving& serving);
 
   // The bound address; its port is the real one when port 0 was asked for.
   boost::asio::ip::tcp::endpoint local_endpoint() const { return acceptor_.local_endpoint(); }
@@ -38,10 +36,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   boost::asio::io_context& io_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer retry_;
-  const Site& site_;
-  const Limits& limits_;
-  AccessLog& log_;
-  ConnectionSet& connections_;
+  const Serving& serving_;
 };
 
 }  // namespace zelvo

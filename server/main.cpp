@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <boost/system/system_error.hpp>
 #include <filesystem>
 #include <iostream>
@@ -13,6 +14,7 @@
 
 #include "dispatch/page_dispatch.h"
 #include "host/settings.h"
+#include "platform/stderr_report.h"
 #include "server/access_log.h"
 #include "server/http_server.h"
 #include "server/limits.h"
@@ -51,14 +53,19 @@ int main(int argc, char** argv) {
   app.add_option("--listen", listen,
                  "HOST:PORT to listen on instead of [server] listen; port 0 picks a free port");
   CLI11_PARSE(app, argc, argv);
+  zelvo::SetReportProgram("zelvo-serve");
+  // A log on a pipe whose reader went away must fail as a write, not end
+  // the server.
+  std::signal(SIGPIPE, SIG_IGN);
 
   try {
     const zelvo::Settings settings = zelvo::LoadSiteSettings(config);
     address = listen.empty() ? settings.listen : listen;
     const auto endpoint = zelvo::ParseListenAddress(address);
     const zelvo::Limits limits = zelvo::Limits::From(settings);
-    const unsigned threads =
-        settings.threads > 0 ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = settings.threads > 0 ? settings.threads : cores;
+    const unsigned io_threads = settings.io_threads > 0 ? settings.io_threads : std::max(1u, cores / 4);
 
     RaiseDescriptorLimit();
     zelvo::AccessLog log(settings.access_log);
@@ -67,10 +74,10 @@ int main(int argc, char** argv) {
       std::cerr << "zelvo-serve: warning: the site root " << settings.site_root
                 << " is not a folder; only the pages are served\n";
     }
-    zelvo::HttpServer server(site, endpoint, limits, log);
+    zelvo::HttpServer server(site, endpoint, limits, log, threads);
     std::cerr << "zelvo-serve: listening on " << Url(server.local_endpoint()) << " with "
               << threads << " threads" << std::endl;
-    server.Run(threads);
+    server.Run(io_threads);
     std::cerr << "zelvo-serve: stopped" << std::endl;
     return 0;
   } catch (const zelvo::SettingsError& e) {

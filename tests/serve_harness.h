@@ -205,8 +205,14 @@ logdir = "."
 // One client connection to 127.0.0.1:port.
 class HttpClient {
  public:
-  explicit HttpClient(unsigned short port) : stream_(io_) {
+  // source: the local address to connect from (any of 127.0.0.0/8 works on
+  // loopback), so a test can play several clients.
+  explicit HttpClient(unsigned short port, const char* source = nullptr) : stream_(io_) {
     stream_.expires_after(10s);
+    if (source) {
+      stream_.socket().open(boost::asio::ip::tcp::v4());
+      stream_.socket().bind({boost::asio::ip::make_address(source), 0});
+    }
     stream_.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
   }
 

@@ -105,5 +105,62 @@ TEST_F(SettingsTest, RefusesBadFilesNamingLineAndKey) {
   EXPECT_THROW(LoadSiteSettings("/nonexistent/zelvo.toml"), SettingsError);
 }
 
+// Every number has a range: a value outside it, however large, is refused
+// with the range named instead of wrapping or overflowing; its ends are taken.
+TEST_F(SettingsTest, NumbersOutsideTheirRangeAreRefused) {
+  unsetenv("ZELVO_SQLPWD");
+  const std::string base(kGood);
+  const auto with = [&](const std::string& line) {
+    std::string text = base;
+    text.replace(text.find("threads = 3"), 11, line);
+    return text;
+  };
+  const struct {
+    const char* key;
+    int64_t min, max;
+  } ranges[] = {
+      {"threads", 0, 1024},
+      {"io_threads", 0, 64},
+      {"max_connections", 1, 1000000},
+      {"max_connections_per_address", 1, 1000000},
+      {"max_sending_per_address", 1, 1000000},
+      {"max_header_bytes", 256, 65535},
+      {"max_target_bytes", 16, 65535},
+      {"max_body_bytes", 0, int64_t{1} << 30},
+      {"request_timeout_seconds", 1, 3600},
+  };
+  for (const auto& r : ranges) {
+    for (int64_t bad : {r.min - 1, r.max + 1, int64_t{4294967297}, INT64_MAX, INT64_MIN}) {
+      if (bad >= r.min && bad <= r.max) continue;
+      const auto file = Write(with(std::string(r.key) + " = " + std::to_string(bad)));
+      try {
+        LoadSiteSettings(file);
+        ADD_FAILURE() << r.key << " = " << bad << " accepted";
+      } catch (const SettingsError& e) {
+        const std::string expected = std::string("server.") + r.key + ": must be from " +
+                                     std::to_string(r.min) + " to " + std::to_string(r.max);
+        EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+      }
+    }
+    for (int64_t good : {r.min, r.max}) {
+      EXPECT_NO_THROW(LoadSiteSettings(Write(with(std::string(r.key) + " = " + std::to_string(good)))))
+          << r.key << " = " << good;
+    }
+  }
+}
+
+TEST_F(SettingsTest, ALogFolderThatDoesNotExistIsRefused) {
+  unsetenv("ZELVO_SQLPWD");
+  std::string text(kGood);
+  text.replace(text.find("logdir = \"\""), 11, "logdir = \"no-such-folder\"");
+  try {
+    LoadSiteSettings(Write(text));
+    ADD_FAILURE() << "accepted";
+  } catch (const SettingsError& e) {
+    EXPECT_NE(std::string(e.what()).find(":19: component.logdir: the folder"), std::string::npos)
+        << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace zelvo

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "dispatch/page_dispatch.h"
+#include "platform/stderr_report.h"
 #include "server/static_files.h"
 #include "values/gbk.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   app.add_option("target", target, "PATH?QUERY, e.g. '/class.asp?typeid=动作片&page=2'")
       ->required();
   CLI11_PARSE(app, argc, argv);
+  zelvo::SetReportProgram("zelvo-render");
 
   try {
     const zelvo::PageDispatch pages(zelvo::LoadSiteSettings(config));

@@ -1,0 +1,28 @@
+// What every connection of a server shares. All of it outlives the
+// connections.
+#ifndef ZELVO_SERVER_SERVING_H_
+#define ZELVO_SERVER_SERVING_H_
+
+#include <boost/asio/thread_pool.hpp>
+
+#include "server/access_log.h"
+#include "server/connection_set.h"
+#include "server/limits.h"
+#include "server/site.h"
+
+namespace zelvo {
+
+struct Serving {
+  const Site& site;
+  const Limits& limits;
+  AccessLog& log;
+  ConnectionSet& connections;
+  // Runs the pages and reads the site files, so that a slow page (or one
+  // waiting for its catalogue write) never holds up accepting, reading and
+  // writing connections, which have threads of their own.
+  boost::asio::thread_pool& pages;
+};
+
+}  // namespace zelvo
+
+#endif  // ZELVO_SERVER_SERVING_H_
