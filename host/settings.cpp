@@ -1,6 +1,10 @@
 #include "host/settings.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -17,14 +21,27 @@ class Reader {
  public:
   explicit Reader(std::filesystem::path file) : file_(std::move(file)) {}
 
-  [[noreturn]] void Fail(const toml::source_region& where, std::string_view key,
-                         std::string_view what) const {
+  // Records an error and goes on reading, so that one run names every error
+  // of the file.
+  void Note(const toml::source_region& where, std::string_view key, std::string_view what) const {
     std::string msg = file_.string();
     if (where.begin.line > 0) msg += ":" + std::to_string(where.begin.line);
     msg += ": ";
     if (!key.empty()) msg += std::string(key) + ": ";
     msg += what;
-    throw SettingsError(msg);
+    errors_.emplace_back(where.begin.line, std::move(msg));
+  }
+
+  // Records an error after which nothing more can be read, and throws.
+  [[noreturn]] void Fail(const toml::source_region& where, std::string_view key,
+                         std::string_view what) const {
+    Note(where, key, what);
+    ThrowErrors();
+  }
+
+  // Throws a SettingsError with every recorded error, one per line, if any.
+  void ThrowIfErrors() const {
+    if (!errors_.empty()) ThrowErrors();
   }
 
   // Checks that table holds no key outside known.
@@ -33,19 +50,17 @@ class Reader {
     for (const auto& [key, node] : table) {
       bool ok = false;
       for (auto k : known) ok |= key.str() == k;
-      if (!ok) {
-        Fail(node.source(), Qualified(section, key.str()), "unknown key");
-      }
+      if (!ok) Note(node.source(), Qualified(section, key.str()), "unknown key");
     }
   }
 
   const toml::table* Section(const toml::table& root, std::string_view name, bool required) const {
     const toml::node* node = root.get(name);
     if (!node) {
-      if (required) Fail(root.source(), name, "missing section [" + std::string(name) + "]");
+      if (required) Note(root.source(), name, "missing section [" + std::string(name) + "]");
       return nullptr;
     }
-    if (!node->is_table()) Fail(node->source(), name, "must be a table");
+    if (!node->is_table()) Note(node->source(), name, "must be a table");
     return node->as_table();
   }
 
@@ -53,14 +68,29 @@ class Reader {
                                     std::string_view key) const {
     const toml::node* node = t.get(key);
     if (!node) return std::nullopt;
-    if (!node->is_string()) Fail(node->source(), Qualified(section, key), "must be a string");
+    if (!node->is_string()) {
+      Note(node->source(), Qualified(section, key), "must be a string");
+      return std::nullopt;
+    }
     return node->value<std::string>();
   }
 
   std::string RequiredString(const toml::table& t, std::string_view section,
                              std::string_view key) const {
-    if (auto v = String(t, section, key)) return *v;
-    Fail(t.source(), Qualified(section, key), "missing (it has no built-in value)");
+    if (t.contains(key)) return String(t, section, key).value_or("");
+    Note(t.source(), Qualified(section, key), "missing (it has no built-in value)");
+    return {};
+  }
+
+  // A required address the pages append paths to, so it must end with "/".
+  std::string RequiredBase(const toml::table& t, std::string_view section,
+                           std::string_view key) const {
+    std::string value = RequiredString(t, section, key);
+    if (t.contains(key) && t.get(key)->is_string() && !value.ends_with('/')) {
+      Note(t.get(key)->source(), Qualified(section, key),
+           "must end with \"/\" (the pages append paths to it)");
+    }
+    return value;
   }
 
   // An integer key, which must lie in [min, max].
@@ -68,11 +98,15 @@ class Reader {
                                  std::string_view key, int64_t min, int64_t max) const {
     const toml::node* node = t.get(key);
     if (!node) return std::nullopt;
-    if (!node->is_integer()) Fail(node->source(), Qualified(section, key), "must be an integer");
+    if (!node->is_integer()) {
+      Note(node->source(), Qualified(section, key), "must be an integer");
+      return std::nullopt;
+    }
     const int64_t v = *node->value<int64_t>();
     if (v < min || v > max) {
-      Fail(node->source(), Qualified(section, key),
+      Note(node->source(), Qualified(section, key),
            "must be from " + std::to_string(min) + " to " + std::to_string(max));
+      return std::nullopt;
     }
     return v;
   }
@@ -90,11 +124,23 @@ class Reader {
   }
 
  private:
+  [[noreturn]] void ThrowErrors() const {
+    // In the order of the file's lines.
+    std::stable_sort(errors_.begin(), errors_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string all;
+    for (const auto& [line, e] : errors_) all += (all.empty() ? "" : "\n") + e;
+    throw SettingsError(all);
+  }
+
   std::filesystem::path file_;
+  mutable std::vector<std::pair<toml::source_index, std::string>> errors_;  // line, message
 };
 
 void ReadCatalogue(const Reader& r, const toml::table& root, Settings& s) {
-  const toml::table& t = *r.Section(root, "catalogue", true);
+  const toml::table* section = r.Section(root, "catalogue", true);
+  if (!section) return;
+  const toml::table& t = *section;
   r.OnlyKnown(t, "catalogue", {"backend", "sqlserver", "sqluid", "sqlpwd", "sqldatabase"});
   const std::string backend = r.String(t, "catalogue", "backend").value_or("sqlite");
   if (backend == "sqlite") {
@@ -102,7 +148,7 @@ void ReadCatalogue(const Reader& r, const toml::table& root, Settings& s) {
   } else if (backend == "odbc") {
     s.backend = Backend::kOdbc;
   } else {
-    r.Fail(t.get("backend")->source(), "catalogue.backend", "must be \"sqlite\" or \"odbc\"");
+    r.Note(t.get("backend")->source(), "catalogue.backend", "must be \"sqlite\" or \"odbc\"");
   }
   ComponentSettings& c = s.component;
   c.sqlserver = r.RequiredString(t, "catalogue", "sqlserver");
@@ -118,12 +164,29 @@ void ReadCatalogue(const Reader& r, const toml::table& root, Settings& s) {
 }
 
 void ReadSite(const Reader& r, const toml::table& root, Settings& s) {
-  const toml::table& t = *r.Section(root, "site", true);
+  const toml::table* section = r.Section(root, "site", true);
+  if (!section) return;
+  const toml::table& t = *section;
   r.OnlyKnown(t, "site", {"siteurl", "adscripturl", "softsiteurl", "root"});
-  s.component.siteurl = r.RequiredString(t, "site", "siteurl");
-  s.component.adscripturl = r.RequiredString(t, "site", "adscripturl");
-  s.component.softsiteurl = r.RequiredString(t, "site", "softsiteurl");
+  s.component.siteurl = r.RequiredBase(t, "site", "siteurl");
+  s.component.adscripturl = r.RequiredBase(t, "site", "adscripturl");
+  s.component.softsiteurl = r.RequiredBase(t, "site", "softsiteurl");
   s.site_root = r.Path(r.String(t, "site", "root").value_or("site"));
+}
+
+// The [server] keys of running a site: the admin listener and the form of
+// the access log.
+void ReadOperatorKeys(const Reader& r, const toml::table& t, Settings& s) {
+  s.admin_listen = r.String(t, "server", "admin_listen").value_or("");
+  const std::string format = r.String(t, "server", "access_log_format").value_or("combined");
+  if (format == "combined") {
+    s.access_log_json = false;
+  } else if (format == "json") {
+    s.access_log_json = true;
+  } else {
+    r.Note(t.get("access_log_format")->source(), "server.access_log_format",
+           "must be \"combined\" or \"json\"");
+  }
 }
 
 // The [server] numbers and their ranges: wide enough for any real site,
@@ -134,14 +197,15 @@ void ReadServer(const Reader& r, const toml::table& root, Settings& s) {
   r.OnlyKnown(*t, "server",
               {"listen", "threads", "io_threads", "access_log", "max_connections",
                "max_connections_per_address", "max_sending_per_address", "max_header_bytes",
-               "max_target_bytes", "max_body_bytes", "request_timeout_seconds"});
+               "max_target_bytes", "max_body_bytes", "request_timeout_seconds", "admin_listen",
+               "access_log_format"});
   const auto integer = [&](std::string_view key, auto& value, int64_t min, int64_t max) {
     value = static_cast<std::remove_reference_t<decltype(value)>>(
         r.Integer(*t, "server", key, min, max).value_or(value));
   };
   s.listen = r.String(*t, "server", "listen").value_or(s.listen);
   s.access_log = r.Path(r.String(*t, "server", "access_log").value_or(""));
-  integer("threads", s.threads, 0, 1024);
+  integer("threads", s.threads, 0, kMaxThreads);
   integer("io_threads", s.io_threads, 0, 64);
   integer("max_connections", s.max_connections, 1, 1000000);
   integer("max_connections_per_address", s.max_connections_per_address, 1, 1000000);
@@ -152,6 +216,7 @@ void ReadServer(const Reader& r, const toml::table& root, Settings& s) {
   integer("max_target_bytes", s.max_target_bytes, 16, 65535);
   integer("max_body_bytes", s.max_body_bytes, 0, int64_t{1} << 30);
   integer("request_timeout_seconds", s.request_timeout_seconds, 1, 3600);
+  ReadOperatorKeys(r, *t, s);
 }
 
 void ReadComponent(const Reader& r, const toml::table& root, Settings& s) {
@@ -161,7 +226,7 @@ void ReadComponent(const Reader& r, const toml::table& root, Settings& s) {
   s.logdir = r.Path(r.String(*t, "component", "logdir").value_or(""));
   std::error_code error;
   if (!s.logdir.empty() && !std::filesystem::is_directory(s.logdir, error)) {
-    r.Fail(t->get("logdir")->source(), "component.logdir",
+    r.Note(t->get("logdir")->source(), "component.logdir",
            "the folder " + s.logdir.string() + " does not exist");
   }
 }
@@ -173,20 +238,39 @@ void ReadPages(const Reader& r, const toml::table& root, const PageVariableLooku
   for (const auto& [page, node] : *pages) {
     const std::string key = "pages." + std::string(page.str());
     const std::optional<PageVariableNames> variables = lookup(page.str());
-    if (!variables) r.Fail(node.source(), key, "not a page of the site");
-    if (!node.is_table()) r.Fail(node.source(), key, "must be a table");
+    if (!variables) {
+      r.Note(node.source(), key, "not a page of the site");
+      continue;
+    }
+    if (!node.is_table()) {
+      r.Note(node.source(), key, "must be a table");
+      continue;
+    }
     PageProperties& props = s.page_properties[AsciiLower(page.str())];
     for (const auto& [name, value] : *node.as_table()) {
       const std::string qualified = key + "." + std::string(name.str());
       bool known = false;
       for (std::string_view v : *variables) known |= EqualsIgnoreCase(v, name.str());
       if (!known) {
-        r.Fail(value.source(), qualified, "not a page variable of " + std::string(page.str()));
+        r.Note(value.source(), qualified, "not a page variable of " + std::string(page.str()));
+      } else if (!value.is_string()) {
+        r.Note(value.source(), qualified, "must be a string");
+      } else {
+        props.emplace_back(std::string(name.str()), *value.value<std::string>());
       }
-      if (!value.is_string()) r.Fail(value.source(), qualified, "must be a string");
-      props.emplace_back(std::string(name.str()), *value.value<std::string>());
     }
   }
+}
+
+// Why file cannot be read as a configuration file, in the system's words;
+// empty when it can.
+std::string Unreadable(const std::filesystem::path& file) {
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error)) return std::strerror(EISDIR);
+  std::FILE* f = std::fopen(file.c_str(), "r");
+  if (!f) return std::strerror(errno);
+  std::fclose(f);
+  return {};
 }
 
 }  // namespace
@@ -201,8 +285,8 @@ Settings LoadSettings(const std::filesystem::path& file, const PageVariableLooku
   Settings s;
   s.file = std::filesystem::absolute(file);
   Reader r(s.file);
-  if (!std::filesystem::is_regular_file(s.file)) {
-    r.Fail(toml::source_region{}, "", "cannot read the configuration file");
+  if (std::string why = Unreadable(s.file); !why.empty()) {
+    r.Fail(toml::source_region{}, "", "cannot read the configuration file: " + why);
   }
   toml::table root;
   try {
@@ -216,6 +300,7 @@ Settings LoadSettings(const std::filesystem::path& file, const PageVariableLooku
   ReadServer(r, root, s);
   ReadComponent(r, root, s);
   ReadPages(r, root, pages, s);
+  r.ThrowIfErrors();
   return s;
 }
 

@@ -1,8 +1,10 @@
 // The configuration file (TOML) of the programs that host the pages.
 //
-// Every key is known and typed; a missing file, bad TOML, an unknown key, a
-// value of the wrong type or a missing required key is a SettingsError whose
-// message names the file, the line and the key. Relative paths are relative
+// Every key is known and typed; a missing file (with the system's reason),
+// bad TOML, an unknown key, a value of the wrong type or out of its bounds, a
+// missing required key or a site address without its final "/" is a
+// SettingsError whose message names the file, the line and the key of each
+// error in the file, all of them at once. Relative paths are relative
 // to the file's folder. The database password may come from the environment
 // variable ZELVO_SQLPWD instead of the file.
 #ifndef ZELVO_HOST_SETTINGS_H_
@@ -25,10 +27,19 @@
 
 namespace zelvo {
 
+// Its message holds every error found in the file, one per line.
 class SettingsError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The exit status of every program for a configuration it refuses
+// (EX_CONFIG of sysexits.h), so that a service manager can tell it from a
+// crash and not restart in vain.
+inline constexpr int kConfigurationErrorExit = 78;
+
+// The most threads [server] threads may ask for.
+inline constexpr int64_t kMaxThreads = 1024;
 
 // Page properties a page script sets before AspClassInit, by variable name.
 using PageProperties = std::vector<std::pair<std::string, std::string>>;
@@ -45,8 +56,8 @@ struct Settings {
 
   // [server]
   std::string listen = "127.0.0.1:8080";
-  unsigned threads = 0;     // threads running pages; 0: one per core
-  unsigned io_threads = 0;  // threads reading and writing connections; 0: one per four cores
+  unsigned threads = 0;     // threads running pages; 0: one per CPU the process may use
+  unsigned io_threads = 0;  // threads reading and writing connections; 0: one per four usable CPUs
   std::filesystem::path access_log;  // empty: standard output
   int64_t max_connections = 1024;
   int64_t max_connections_per_address = 512;
@@ -55,6 +66,8 @@ struct Settings {
   int64_t max_target_bytes = 8192;
   int64_t max_body_bytes = 1 << 20;
   int64_t request_timeout_seconds = 10;
+  std::string admin_listen;  // HOST:PORT of /healthz and /metrics; empty: none
+  bool access_log_json = false;  // one JSON object per line instead of combined
 
   // [component]
   std::filesystem::path logdir;  // empty: the folder of the component library

@@ -40,6 +40,12 @@ void WriteLine(const std::string& program, std::string_view text) {
 
 }  // namespace
 
+void Report(std::string_view text) {
+  Reports& r = State();
+  std::lock_guard lock(r.mutex);
+  WriteLine(r.program, text);
+}
+
 bool ReportOnce(std::string_view kind, std::string_view text) {
   Reports& r = State();
   std::lock_guard lock(r.mutex);

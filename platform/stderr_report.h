@@ -10,6 +10,10 @@
 
 namespace zelvo {
 
+// Writes "<program>: <text>" and a newline on standard error: the events of
+// the program's life (start, reload, stop), which are always written.
+void Report(std::string_view text);
+
 // Writes "<program>: <text>" and a newline on standard error the first time
 // a kind is reported, and never again for that kind. Returns whether it
 // wrote.

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/server_log.h"
+#include "platform/stderr_report.h"
 
 namespace zelvo {
 namespace {
@@ -16,9 +16,9 @@ void RunLoop(boost::asio::io_context& io) {
       io.run();
       return;
     } catch (const std::exception& e) {
-      ServerLog::Process().WriteLimited("handler", std::string("request handler failed: ") + e.what());
+      ReportAtMostEvery("handler", std::chrono::seconds(10), std::string("request handler failed: ") + e.what());
     } catch (...) {
-      ServerLog::Process().WriteLimited("handler", "request handler failed");
+      ReportAtMostEvery("handler", std::chrono::seconds(10), "request handler failed");
     }
   }
 }

@@ -4,7 +4,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/error.hpp>
 
-#include "platform/server_log.h"
+#include "platform/stderr_report.h"
 #include "server/http_session.h"
 #include "server/refusal.h"
 
@@ -49,7 +49,7 @@ void Listener::OnAccept(boost::beast::error_code error, asio::ip::tcp::socket so
   if (error) {
     // Out of descriptors or memory, or an aborted handshake: try again
     // shortly rather than spin.
-    ServerLog::Process().WriteLimited("accept", "accept: " + error.message());
+    ReportAtMostEvery("accept", std::chrono::seconds(10), "accept: " + error.message());
     retry_.expires_after(std::chrono::milliseconds(50));
     retry_.async_wait([self = shared_from_this()](boost::beast::error_code waited) {
       if (!waited) self->Accept();

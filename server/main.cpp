@@ -1,7 +1,9 @@
 // zelvo-serve: serves the site's pages and files over HTTP until SIGINT or
 // SIGTERM, then finishes the requests in flight and exits 0. A bad
-// configuration or an address that cannot be bound is reported on standard
-// error and exits 1 before anything is served.
+// configuration is reported on standard error with every error it holds and
+// exits kConfigurationErrorExit; an address that cannot be bound exits 1;
+// both before anything is served. `--check` only validates the
+// configuration and tries the catalogue, like `nginx -t`.
 #include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
@@ -10,12 +12,13 @@
 #include <filesystem>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
+#include "dispatch/catalogue_probe.h"
 #include "dispatch/page_dispatch.h"
 #include "host/settings.h"
 #include "platform/stderr_report.h"
 #include "server/access_log.h"
+#include "server/cpu_budget.h"
 #include "server/http_server.h"
 #include "server/limits.h"
 #include "server/listen_address.h"
@@ -44,14 +47,32 @@ std::string Url(const boost::asio::ip::tcp::endpoint& endpoint) {
   return url.str();
 }
 
+// --check: 0 when the configuration is sound and the catalogue answers.
+int Check(const std::string& config) {
+  const zelvo::Settings settings = zelvo::LoadSiteSettings(config);
+  zelvo::ParseListenAddress(settings.listen);
+  if (!settings.admin_listen.empty()) zelvo::ParseListenAddress(settings.admin_listen);
+  std::cerr << "zelvo-serve: the configuration " << settings.file.string() << " is sound\n";
+  if (const std::string why = zelvo::ProbeCatalogue(settings); !why.empty()) {
+    std::cerr << "zelvo-serve: the catalogue does not answer: " << why << "\n";
+    return 1;
+  }
+  std::cerr << "zelvo-serve: the catalogue answers\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Serves the site's pages and files over HTTP."};
+  CLI::App app{"Serves the site's pages and files over HTTP.", "zelvo-serve"};
+  app.set_version_flag("--version", "zelvo-serve " ZELVO_VERSION);
   std::string config, listen, address;
+  bool check = false;
   app.add_option("--config", config, "configuration file (TOML)")->required();
   app.add_option("--listen", listen,
                  "HOST:PORT to listen on instead of [server] listen; port 0 picks a free port");
+  app.add_flag("--check", check,
+               "only check the configuration and try the catalogue; exit 0 when both are sound");
   CLI11_PARSE(app, argc, argv);
   zelvo::SetReportProgram("zelvo-serve");
   // A log on a pipe whose reader went away must fail as a write, not end
@@ -59,11 +80,12 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   try {
+    if (check) return Check(config);
     const zelvo::Settings settings = zelvo::LoadSiteSettings(config);
     address = listen.empty() ? settings.listen : listen;
     const auto endpoint = zelvo::ParseListenAddress(address);
     const zelvo::Limits limits = zelvo::Limits::From(settings);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = zelvo::UsableCpus();
     const unsigned threads = settings.threads > 0 ? settings.threads : cores;
     const unsigned io_threads = settings.io_threads > 0 ? settings.io_threads : std::max(1u, cores / 4);
 
@@ -82,6 +104,7 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const zelvo::SettingsError& e) {
     std::cerr << "zelvo-serve: " << e.what() << "\n";
+    return zelvo::kConfigurationErrorExit;
   } catch (const boost::system::system_error& e) {
     std::cerr << "zelvo-serve: cannot listen on " << address << ": " << e.code().message()
               << "\n";

@@ -2,6 +2,7 @@
 // refused with the file, line and key named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,12 @@ TEST_F(SettingsTest, RefusesBadFilesNamingLineAndKey) {
        "pages.nosuch.asp: not a page"},
       {replace(kGood, "flashurl2", "flashurl9"), ":23: pages.default.asp.flashurl9: not a page variable"},
       {replace(kGood, "listen = ", "listen = = "), ":15"},
+      {replace(kGood, "threads = 3", "threads = 5000"), ":16: server.threads: must be from 0 to 1024"},
+      {replace(kGood, "threads = 3", "access_log_format = \"xml\""), ":16: server.access_log_format"},
+      {replace(kGood, "8080/js_ad/", "8080/js_ad"), ":10: site.adscripturl: must end with \"/\""},
+      {replace(kGood, "8080/soft/", "8080/soft"), ":11: site.softsiteurl: must end with \"/\""},
+      {replace(kGood, "siteurl = \"http://127.0.0.1:8080/\"", "siteurl = \"http://x\""),
+       ":9: site.siteurl: must end with \"/\""},
   };
   for (const Case& c : cases) {
     const auto file = Write(c.text);
@@ -102,7 +109,38 @@ TEST_F(SettingsTest, RefusesBadFilesNamingLineAndKey) {
       EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
     }
   }
-  EXPECT_THROW(LoadSiteSettings("/nonexistent/zelvo.toml"), SettingsError);
+}
+
+TEST_F(SettingsTest, NamesEveryErrorAtOnceAndWhyAFileCannotBeRead) {
+  unsetenv("ZELVO_SQLPWD");
+  std::string text = kGood;
+  text.replace(text.find("threads = 3"), 11, "threads = \"3\"\nspeed = 1");
+  text.replace(text.find("8080/soft/"), 10, "8080/soft");
+  text.replace(text.find("sqluid = \"web\"\n"), 15, "");
+  const auto file = Write(text);
+  try {
+    LoadSiteSettings(file);
+    ADD_FAILURE() << "accepted";
+  } catch (const SettingsError& e) {
+    const std::string msg = e.what();
+    for (const char* expected : {"catalogue.sqluid: missing", ":10: site.softsiteurl",
+                                 ":15: server.threads: must be an integer",
+                                 ":16: server.speed: unknown key"}) {
+      EXPECT_NE(msg.find(expected), std::string::npos) << expected << " in\n" << msg;
+    }
+    EXPECT_EQ(std::count(msg.begin(), msg.end(), '\n'), 3) << msg;
+  }
+
+  auto reason = [](const std::filesystem::path& file) {
+    try {
+      LoadSiteSettings(file);
+    } catch (const SettingsError& e) {
+      return std::string(e.what());
+    }
+    return std::string("accepted");
+  };
+  EXPECT_NE(reason("/nonexistent/zelvo.toml").find("No such file or directory"), std::string::npos);
+  EXPECT_NE(reason(file.parent_path()).find("Is a directory"), std::string::npos);
 }
 
 // Every number has a range: a value outside it, however large, is refused

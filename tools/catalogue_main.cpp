@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"Creates and tends catalogue databases for the movie site.", "zelvo-catalogue"};
+  app.set_version_flag("--version", "zelvo-catalogue " ZELVO_VERSION);
   app.require_subcommand(1);
   zelvo::AddInitCommand(app);
 
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  } catch (const zelvo::SettingsError& e) {
+    std::cerr << "zelvo-catalogue: " << e.what() << "\n";
+    return zelvo::kConfigurationErrorExit;
   } catch (const zelvo::Failure& failure) {
     std::cerr << "zelvo-catalogue: " << failure.description() << "\n";
     return 1;

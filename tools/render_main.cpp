@@ -10,6 +10,7 @@
 
 #include "dispatch/page_dispatch.h"
 #include "platform/stderr_report.h"
+#include "host/settings.h"
 #include "server/static_files.h"
 #include "values/gbk.h"
 
@@ -42,6 +43,7 @@ std::pair<std::string, std::string> SplitPair(const std::string& text, char sepa
 
 int main(int argc, char** argv) {
   CLI::App app{"Renders one request to standard output as the HTTP response zelvo-serve would send."};
+  app.set_version_flag("--version", "zelvo-render " ZELVO_VERSION);
   std::string config, method = "GET", target;
   std::vector<std::string> forms, cookies, headers;
   app.add_option("--config", config, "configuration file (TOML)")->required();
@@ -104,6 +106,9 @@ int main(int argc, char** argv) {
     const std::string bytes = out.str();
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     return 0;
+  } catch (const zelvo::SettingsError& e) {
+    std::cerr << "zelvo-render: " << e.what() << "\n";
+    return zelvo::kConfigurationErrorExit;
   } catch (const std::exception& e) {
     std::cerr << "zelvo-render: " << e.what() << "\n";
     return 2;

@@ -1,0 +1,22 @@
+// How many CPUs this process may really use: the CPUs of its affinity mask,
+// cut down to its cgroup's CPU quota when it has one (a container or a
+// systemd CPUQuota=), never the machine's core count alone.
+#ifndef ZELVO_SERVER_CPU_BUDGET_H_
+#define ZELVO_SERVER_CPU_BUDGET_H_
+
+#include <optional>
+#include <string_view>
+
+namespace zelvo {
+
+// The CPUs a quota allows, rounded up, from the text of a cgroup v2
+// "cpu.max" file ("200000 100000", or "max 100000" for none); nothing when
+// there is no quota or the text is not of that form.
+std::optional<unsigned> CpusOfQuota(std::string_view cpu_max);
+
+// At least 1.
+unsigned UsableCpus();
+
+}  // namespace zelvo
+
+#endif  // ZELVO_SERVER_CPU_BUDGET_H_
