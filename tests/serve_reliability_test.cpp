@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "host/settings.h"
 #include "tests/serve_harness.h"
 
 namespace zelvo::e2e {
@@ -146,10 +147,12 @@ TEST(ServeLogFailureTest, AnUnwritableLogIsAStartUpError) {
   ServedSite site;
   const struct {
     std::string from, to, message;
+    int status;  // a folder that is not there is an error of the configuration
   } cases[] = {
       {"access_log = \"access.log\"", "access_log = \"/dev/full\"",
-       "cannot write the access log /dev/full: No space left on device"},
-      {"logdir = \".\"", "logdir = \"no-such-folder\"", "component.logdir: the folder"},
+       "cannot write the access log /dev/full: No space left on device", 1},
+      {"logdir = \".\"", "logdir = \"no-such-folder\"", "component.logdir: the folder",
+       kConfigurationErrorExit},
   };
   for (const auto& c : cases) {
     std::string text = Slurp(site.config());
@@ -157,7 +160,7 @@ TEST(ServeLogFailureTest, AnUnwritableLogIsAStartUpError) {
     const fs::path bad = site.folder() / "bad.toml";
     WriteFile(bad, text);
     const ProgramResult run = RunProgram({"zelvo-serve", "--config", bad.string()}, site.folder());
-    EXPECT_EQ(run.status, 1) << c.to;
+    EXPECT_EQ(run.status, c.status) << c.to;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("listening"), std::string::npos) << run.err;
   }
