@@ -7,8 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/password_mask.h"
 #include "platform/stderr_report.h"
-#include "values/date.h"
 
 namespace zelvo {
 namespace {
@@ -33,15 +33,6 @@ std::filesystem::path LibraryDirectory() {
   return std::filesystem::current_path();
 }
 
-std::string Masked(std::string_view message, const std::string& secret) {
-  std::string out(message);
-  if (secret.empty()) return out;
-  for (size_t pos = 0; (pos = out.find(secret, pos)) != std::string::npos; pos += 3) {
-    out.replace(pos, secret.size(), "***");
-  }
-  return out;
-}
-
 }  // namespace
 
 std::filesystem::path LogDirectory() {
@@ -63,15 +54,19 @@ void SetLogSecret(std::string secret) {
   s.secret = std::move(secret);
 }
 
+std::string LogLine(const Date& when, std::string_view message) {
+  std::string secret;
+  {
+    LogSettings& s = Settings();
+    std::lock_guard lock(s.mutex);
+    secret = s.secret;
+  }
+  return when.DateAndTimeText() + "    " + MaskPassword(message, secret) + "\r\n";
+}
+
 void WriteLogLine(std::string_view message) noexcept {
   try {
-    std::string secret;
-    {
-      LogSettings& s = Settings();
-      std::lock_guard lock(s.mutex);
-      secret = s.secret;
-    }
-    const std::string line = Date::Now().GeneralText() + "    " + Masked(message, secret) + "\r\n";
+    const std::string line = LogLine(Date::Now(), message);
     const std::string path = (LogDirectory() / kLogFileName).string();
     FILE* f = std::fopen(path.c_str(), "ab");
     bool written = f != nullptr;

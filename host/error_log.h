@@ -1,7 +1,7 @@
 // The error log QuillonLog.Log: one line per logged failure, appended.
 //
-// Line layout: the local date and time in the general date form, four
-// spaces, the message, CRLF. Each line opens, appends to and closes the file
+// Line layout: the local date and time (short date, one blank, long time,
+// the time written also at 0:00:00), four spaces, the message, CRLF. Each line opens, appends to and closes the file
 // on its own, so writers on different threads need no coordination.
 #ifndef ZELVO_HOST_ERROR_LOG_H_
 #define ZELVO_HOST_ERROR_LOG_H_
@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "values/date.h"
 
 namespace zelvo {
 
@@ -19,13 +21,17 @@ inline constexpr const char* kLogFileName = "QuillonLog.Log";
 // reason) is reported on standard error.
 void WriteLogLine(std::string_view message) noexcept;
 
+// The line WriteLogLine appends for message at the time `when`, the
+// password masked, CRLF included.
+std::string LogLine(const Date& when, std::string_view message);
+
 // The folder the log is written to: the one set last, else the folder the
 // component library was loaded from.
 std::filesystem::path LogDirectory();
 void SetLogDirectory(std::filesystem::path directory);
 
-// A text that must never reach the log (the database password): every
-// occurrence in a message is masked. An empty text masks nothing.
+// The database password, which must never reach the log: masked where a
+// message holds it as a value (see platform/password_mask.h).
 void SetLogSecret(std::string secret);
 
 }  // namespace zelvo

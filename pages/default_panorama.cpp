@@ -1,9 +1,11 @@
 // The category panorama: one cell per category of table `type`, two to a
 // row, each with the category's newest visible poster and its six newest
-// titles (hidden ones included), cut to 11 characters. The category name
+// titles (hidden ones included), cut to 11 characters. A poster without an
+// address shows the placeholder, as elsewhere, rather than the bare site
+// address, which a browser would fetch as an image. The category name
 // reaches both queries as a bound parameter. `rst` walks the categories
 // and stays open; `rs2` is opened and closed for every query.
-#include "host/component_settings.h"
+#include "chrome/poster.h"
 #include "pages/default.h"
 #include "platform/recordset_access.h"
 #include "platform/server_object.h"
@@ -102,8 +104,7 @@ void Class6::WriteCategoryBlock(std::string_view poster_cell_width) {
     Write("\r\n<a href=\"movie.asp?id=");
     Write([&] { return Field(rs2, "articleid"); });
     Write("\" align=\"right\" target=\"_blank\">\r\n<img src=\"");
-    Write([&] { return Variant(CurrentSettings().siteurl); });
-    Write([&] { return Field(rs2, "domurl"); });
+    WritePosterAddress(*this, rs2);
     Write("\" alt=\"");
     Write([&] { return Field(rs2, "title"); });
     Write("\" width=\"90\" height=\"107\" border=\"0\"></a>");

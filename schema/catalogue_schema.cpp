@@ -20,7 +20,7 @@ create table learning (
   articleid integer primary key,
   title text default '',
   typeid text default '',
-  canlook integer not null default 0,
+  canlook integer default 0,
   best integer not null default 0,
   hits integer not null default 0,
   dateandtime datetime default (datetime('now', 'localtime')),

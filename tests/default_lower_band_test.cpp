@@ -216,15 +216,19 @@ TEST(PanoramaTest, CategoryWithoutMoviesHasEmptyCells) {
   EXPECT_EQ(TitlesCell(panorama), "");
 }
 
-TEST(PanoramaTest, EmptyPosterAddressIsTheBareSiteAddress) {
+// The bare site address as an image source would make every browser fetch
+// the home page again as a picture.
+TEST(PanoramaTest, EmptyPosterAddressShowsThePlaceholder) {
   SiteFixture site;
   site.AddCategory("动作片");
   Movie m = Titled(1, "无图", "动作片");
   m.domurl = "";
   site.AddMovie(m);
-  EXPECT_NE(PosterCell(Panorama(site.Render("/default.asp").body))
-                .find("<img src=\"http://site/\" alt=\"无图\""),
-            std::string::npos);
+  const std::string poster = PosterCell(Panorama(site.Render("/default.asp").body));
+  EXPECT_NE(poster.find("<img src=\"http://site/IMAGES/nopic.gif\" alt=\"无图\""),
+            std::string::npos)
+      << poster;
+  EXPECT_EQ(poster.find("src=\"http://site/\""), std::string::npos);
 }
 
 TEST(PanoramaTest, CategoryNamesReachTheQueriesAsValues) {

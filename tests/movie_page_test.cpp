@@ -94,11 +94,8 @@ TEST_F(MoviePageTest, LevelLabelByCanlook) {
     std::optional<int> canlook;
     std::string label;
   } cases[] = {{0, "免费电影"}, {1, "普通电影"}, {3, "黄金电影"}, {2, ""}, {std::nullopt, ""}};
-  // The catalogue we create never holds a Null level; one filled by other
-  // means may.
-  site_.Sql(
-      "pragma writable_schema=1; update sqlite_master set sql=replace(sql, "
-      "'canlook integer not null', 'canlook integer') where name='learning'");
+  // A Null level (a catalogue filled by other means holds them) labels
+  // nothing, as any level other than 0, 1 and 3.
   int id = 100;
   for (const auto& c : cases) {
     site_.AddMovie({.articleid = ++id, .canlook = c.canlook});

@@ -106,14 +106,14 @@ TEST_F(PageHostTest, HandlerLogsEachFailureInOrderAndPassesThePageEnd) {
   SetLogSecret("s3cret");
   Run([](ProbePage& p) {
     EXPECT_EQ(p.Fails("todays", "first failure").text(), "partial");
-    p.Fails("gettipnum1", "second with s3cret in it");
+    p.Fails("gettipnum1", "second with pwd=s3cret; in it");
     EXPECT_THROW(p.EndsPage(), Failure);
   });
   const auto lines = LogLines();
   ASSERT_EQ(lines.size(), 2u);
-  const std::regex layout(R"(\d{4}-\d{1,2}-\d{1,2}( \d{1,2}:\d\d:\d\d)?    \\probe\.asp, todays: first failure)");
+  const std::regex layout(R"(\d{4}-\d{1,2}-\d{1,2} \d{1,2}:\d\d:\d\d    \\probe\.asp, todays: first failure)");
   EXPECT_TRUE(std::regex_match(lines[0], layout)) << lines[0];
-  EXPECT_NE(lines[1].find("\\probe.asp, gettipnum1: second with *** in it"), std::string::npos)
+  EXPECT_NE(lines[1].find("\\probe.asp, gettipnum1: second with pwd=***; in it"), std::string::npos)
       << lines[1];
 }
 

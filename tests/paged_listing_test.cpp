@@ -119,6 +119,31 @@ TEST(PagedListingTest, CategoryFromTheRequest) {
   }
 }
 
+// A catalogue filled by other means may hold a Null level. The listings'
+// "canlook<>3" is then unknown, so the movie is left out of them as the
+// database reads it, while it is counted and the search finds it.
+TEST(PagedListingTest, NullLevelIsLeftOutOfTheListingsButFound) {
+  SiteFixture site;
+  AddMovies(site, 1, 2, "动作片", /*best=*/1);
+  Movie unknown;
+  unknown.articleid = 9;
+  unknown.title = "无级别";
+  unknown.canlook = std::nullopt;
+  unknown.best = 1;
+  unknown.hits = 1000000;
+  site.AddMovie(unknown);
+  for (const char* target : {"/class.asp", "/tjmovie.asp", "/newmovie.asp?typeid=动作片"}) {
+    const auto r = site.Render(target);
+    EXPECT_EQ(ListedIds(r.body), (std::vector<int>{2, 1})) << target;
+    EXPECT_EQ(HotListIds(r.body), (std::vector<int>{2, 1})) << target;
+    EXPECT_NE(r.body.find(R"(本站共有：<font color="#ff0000">3</font>)"), std::string::npos)
+        << target;
+  }
+  testing::RenderOptions search;
+  search.forms = {"keyword=无级别", "typeid=片名"};
+  EXPECT_NE(site.Render("/search.asp", search).body.find("movie.asp?id=9"), std::string::npos);
+}
+
 TEST(PagedListingTest, HiddenMoviesAreNeverListed) {
   SiteFixture site;
   AddMovies(site, 1, 3, "动作片", /*best=*/1);

@@ -34,12 +34,17 @@ std::optional<Date> Date::Parse(std::string_view text) {
 }
 
 std::string Date::GeneralText() const {
-  char buf[48];
   if (hour == 0 && minute == 0 && second == 0) {
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%d-%d-%d", year, month, day);
-  } else {
-    std::snprintf(buf, sizeof buf, "%d-%d-%d %d:%02d:%02d", year, month, day, hour, minute, second);
+    return buf;
   }
+  return DateAndTimeText();
+}
+
+std::string Date::DateAndTimeText() const {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%d-%d-%d %d:%02d:%02d", year, month, day, hour, minute, second);
   return buf;
 }
 

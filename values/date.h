@@ -27,6 +27,10 @@ struct Date {
   // without the time when it is 0:00:00.
   std::string GeneralText() const;
 
+  // The short date, one blank and the long time, "yyyy-M-d H:mm:ss", with
+  // the time also when it is 0:00:00: the stamp of a log line.
+  std::string DateAndTimeText() const;
+
   // "yyyy-mm-dd hh:mm:ss", the form stored in the catalogue.
   std::string IsoText() const;
 };
