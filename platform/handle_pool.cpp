@@ -33,10 +33,14 @@ std::unique_ptr<PooledHandle> HandlePool::Acquire(Backend backend,
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = idle_.find(key);
-    if (it != idle_.end() && !it->second.empty()) {
+    // A handle whose database went away while it was idle (a catalogue file
+    // replaced or deleted) is finished, not lent.
+    while (it != idle_.end() && !it->second.empty()) {
       std::unique_ptr<DatabaseHandle> handle = std::move(it->second.back());
       it->second.pop_back();
-      return std::make_unique<PooledHandle>(std::move(key), std::move(handle));
+      if (handle->Reusable()) {
+        return std::make_unique<PooledHandle>(std::move(key), std::move(handle));
+      }
     }
   }
   return std::make_unique<PooledHandle>(std::move(key),

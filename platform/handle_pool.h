@@ -33,8 +33,8 @@ class HandlePool {
  public:
   static HandlePool& Instance();
 
-  // An idle handle for the connection string, or a freshly opened one when
-  // none is idle. Throws Failure when a fresh one cannot be opened.
+  // An idle handle for the connection string that is still reusable, or a
+  // freshly opened one when none is. Throws Failure when a fresh one cannot be opened.
   std::unique_ptr<PooledHandle> Acquire(Backend backend, std::string_view connection_string);
 
   // Takes a lent handle back; one that is no longer reusable is finished.

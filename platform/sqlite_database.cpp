@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 #include "platform/data_failures.h"
+#include "platform/database_file.h"
 #include "platform/sql_dialect.h"
 #include "platform/statement_cache.h"
 #include "values/failure.h"
@@ -48,8 +51,12 @@ Variant ReadField(sqlite3_stmt* stmt, int column) {
 
 class SqliteDatabase : public DatabaseHandle {
  public:
-  explicit SqliteDatabase(sqlite3* db)
-      : db_(db), cache_(kCachedStatements, [](sqlite3_stmt* s) { sqlite3_finalize(s); }) {}
+  SqliteDatabase(sqlite3* db, std::string path, FileClaim claim, bool immutable)
+      : claim_(std::move(claim)),
+        db_(db),
+        path_(std::move(path)),
+        immutable_(immutable),
+        cache_(kCachedStatements, [](sqlite3_stmt* s) { sqlite3_finalize(s); }) {}
 
   ~SqliteDatabase() override {
     cache_.Clear();
@@ -88,6 +95,15 @@ class SqliteDatabase : public DatabaseHandle {
       for (int c = 0; c < columns; ++c) row.push_back(ReadField(stmt, c));
     }
     return result;
+  }
+
+  // The file the handle was opened on still stands under its name; read as
+  // immutable, it must also be unchanged, since the handle would never see
+  // a change.
+  bool Reusable() const override {
+    const std::optional<FileIdentity> now = FileIdentity::Of(path_);
+    if (!now) return false;
+    return immutable_ ? claim_.identity().Unchanged(*now) : claim_.identity().SameFile(*now);
   }
 
  private:
@@ -140,7 +156,10 @@ class SqliteDatabase : public DatabaseHandle {
     if (rc != SQLITE_OK) Fail();
   }
 
+  const FileClaim claim_;  // released after the database is closed
   sqlite3* db_;
+  const std::string path_;
+  const bool immutable_;
   StatementCache<sqlite3_stmt*> cache_;
 };
 
@@ -164,21 +183,69 @@ std::string Pragma(sqlite3* db, const char* sql) {
   return value;
 }
 
+sqlite3* OpenFile(const std::string& name, int flags) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) FailOpen(db, sqlite3_errstr(rc));
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  return db;
+}
+
+// A WAL catalogue that the process may not write can be read only through
+// its -shm file; when that is missing and cannot be made (the folder is not
+// writable either), the first read fails as a write would.
+bool CannotReadWithoutWriting(sqlite3* db) {
+  const int rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+  return (rc & 0xFF) == SQLITE_READONLY || (rc & 0xFF) == SQLITE_CANTOPEN;
+}
+
+// The URI of path opened read-only as a file nobody changes meanwhile.
+std::string ImmutableUri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xF];
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri + "?mode=ro&immutable=1";
+}
+
 }  // namespace
 
 std::unique_ptr<DatabaseHandle> OpenSqliteDatabase(const std::string& path) {
   if (path.empty()) FailOpen(nullptr, "no database file is named");
-  sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-  if (rc != SQLITE_OK) FailOpen(db, sqlite3_errstr(rc));
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  std::optional<FileClaim> claim = FileClaim::Take(path);
+  if (!claim) {
+    FailOpen(nullptr, FileIdentity::Of(path)
+                          ? "the file was replaced; the handles on the old file are closing"
+                          : sqlite3_errstr(SQLITE_CANTOPEN));
+  }
+  // Opening never changes the file: its journal mode was chosen when it was
+  // made. A file the process may not write opens read-only, and the two
+  // pages that write then fail their statement like any other.
+  sqlite3* db = OpenFile(path, SQLITE_OPEN_READWRITE);
+  bool immutable = false;
+  if (sqlite3_db_readonly(db, "main") == 1 && CannotReadWithoutWriting(db)) {
+    sqlite3_close_v2(db);
+    db = OpenFile(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    immutable = true;
+  } else {
+    claim->UsesSideFiles();
+  }
+  const std::optional<FileIdentity> opened = FileIdentity::Of(path);
+  if (!opened || !claim->identity().SameFile(*opened)) {
+    FailOpen(db, "the file was replaced while it was being opened");
+  }
   // An empty file would pass for a database without tables.
   if (Pragma(db, "pragma page_count") == "0") FailOpen(db, "the file holds no database");
-  Pragma(db, "pragma journal_mode=wal");
   Pragma(db, "pragma synchronous=normal");
-  return std::make_unique<SqliteDatabase>(db);
+  return std::make_unique<SqliteDatabase>(db, path, std::move(*claim), immutable);
 }
 
 }  // namespace zelvo

@@ -1,8 +1,12 @@
 // A DatabaseHandle on an SQLite catalogue file.
 //
-// Opens an existing database read-write (never creates one), in WAL journal
-// mode with a busy timeout, so concurrent writers wait for each other
-// instead of failing. Statements are translated to SQLite's dialect and
+// Opens an existing database (never creates one, never changes its journal
+// mode) with a busy timeout, so concurrent writers wait for each other
+// instead of failing. A file the process may not write is opened read-only:
+// reading pages work, writing statements fail. When even reading would need
+// a file beside it that cannot be made, the catalogue is read as immutable.
+// The handle stays reusable while the path names the file it opened (and,
+// read as immutable, while that file is unchanged). Statements are translated to SQLite's dialect and
 // prepared once per handle; only the first statement of a text is run.
 // Fields: NULL is Null, INTEGER an integer, REAL a floating number, TEXT
 // text, except that text in a column declared as a date or time that reads

@@ -191,8 +191,9 @@ void SiteFixture::AddEpisode(int id, const std::string& nameid, const std::strin
 }
 
 Rendered SiteFixture::Render(const std::string& target, const RenderOptions& options) const {
-  std::string cmd = std::string(ZELVO_BIN_DIR) + "/zelvo-render --config " +
-                    ShellQuote(config_.string());
+  std::string cmd = options.run_under;
+  if (!cmd.empty()) cmd += ' ';
+  cmd += std::string(ZELVO_BIN_DIR) + "/zelvo-render --config " + ShellQuote(config_.string());
   if (!options.method.empty()) cmd += " --method " + options.method;
   for (const auto& f : options.forms) cmd += " --form " + ShellQuote(f);
   for (const auto& c : options.cookies) cmd += " --cookie " + ShellQuote(c);
