@@ -48,7 +48,7 @@ struct RenderOptions {
   std::vector<std::string> forms;     // "K=V"
   std::vector<std::string> cookies;   // "K=V"
   std::vector<std::string> headers;   // "Name: value"
-  std::string run_under;              // a command put before zelvo-render ("setpriv ...")
+  std::string run_under = {};         // a command put before zelvo-render ("setpriv ...")
 };
 
 class SiteFixture {
