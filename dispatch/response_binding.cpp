@@ -5,6 +5,8 @@
 namespace zelvo {
 namespace {
 
+constexpr int kUnavailableRetrySeconds = 30;
+
 HttpResponse Start(http::status status, const HttpRequest& request) {
   HttpResponse res = StartResponse(status, request);
   res.set(http::field::content_type, "text/html; charset=gb2312");
@@ -28,7 +30,12 @@ HttpResponse StartResponse(http::status status, const HttpRequest& request) {
 
 HttpResponse BindResponse(const Response& response, const HttpRequest& request) {
   const bool redirect = response.redirect().has_value();
-  HttpResponse res = Start(redirect ? http::status::found : http::status::ok, request);
+  const auto status = redirect ? http::status::found : static_cast<http::status>(response.status());
+  HttpResponse res = Start(status, request);
+  // The catalogue cannot be reached: a passing outage, worth asking again.
+  if (status == http::status::service_unavailable) {
+    res.set(http::field::retry_after, std::to_string(kUnavailableRetrySeconds));
+  }
   for (const auto& [name, value] : response.cookies()) {
     res.insert(http::field::set_cookie,
                PercentEncodeGbk(name) + "=" + PercentEncodeGbk(value) + "; path=/; HttpOnly");

@@ -2,7 +2,9 @@
 //
 // The body is converted to GBK here, once; the content type is
 // "text/html; charset=gb2312"; each cookie becomes a Set-Cookie with path /
-// and HttpOnly; a redirect becomes 302 with Location.
+// and HttpOnly; a redirect becomes 302 with Location. The status is the one
+// the page set (200 unless it set another); 503, which a page gives when
+// the catalogue cannot be reached, carries Retry-After.
 #ifndef ZELVO_DISPATCH_RESPONSE_BINDING_H_
 #define ZELVO_DISPATCH_RESPONSE_BINDING_H_
 

@@ -157,11 +157,19 @@ class PageObject : public Object {
   // go on.
   bool Prologue(std::string_view text_before = {});
 
+  // The HTTP status of a page that wrote the failure mark because the
+  // catalogue could not be reached, and of one that names no movie.
+  static constexpr int kCatalogueUnreachableStatus = 503;
+  static constexpr int kNotFoundStatus = 404;
+
   // Logs a failure of a procedure of this page.
   void LogFailure(std::string_view procedure, std::string_view description) const noexcept;
 
  private:
   void Remember() noexcept;
+  // Tells the host that the page could not reach the catalogue: the status
+  // of the answer, and one line of the server's log naming the cause.
+  void ReportUnreachableCatalogue(std::string_view cause) noexcept;
 
   std::string page_name_;
   std::span<const std::string_view> names_;

@@ -2,6 +2,9 @@
 #include "host/component_settings.h"
 #include "host/page_object.h"
 #include "platform/connection.h"
+#include "platform/password_mask.h"
+#include "platform/response.h"
+#include "platform/server_log.h"
 
 namespace zelvo {
 
@@ -21,16 +24,37 @@ bool PageObject::Prologue(std::string_view text_before) {
   if (!connection_string_built) return false;
 
   // Resume-next mode from here to the end of the page.
+  std::string cause;
   Do([&] { var(v_conn) = server().CreateObject("adodb.connection"); });
-  Do([&] { connection(v_conn).Open(var(v_connstr).text()); });
+  Do([&] {
+    try {
+      connection(v_conn).Open(var(v_connstr).text());
+    } catch (const Failure& failure) {
+      cause = failure.description();
+      throw;
+    }
+  });
   if (error_number() != 0) {
     ClearError();
     var(v_conn) = Nothing();
     Write("！");
+    ReportUnreachableCatalogue(cause);
     EndPage();
     return false;
   }
   return true;
+}
+
+void PageObject::ReportUnreachableCatalogue(std::string_view cause) noexcept {
+  // The page itself stays as it always was; the host learns that it could
+  // not be served, and why, in its own log rather than the component's.
+  Do([&] { response().SetStatus(kCatalogueUnreachableStatus); });
+  Do([&] {
+    ServerLog::Process().WriteLimited(
+        "catalogue", "the catalogue cannot be reached: " +
+                         MaskPassword(cause.empty() ? "no connection object" : cause,
+                                      var(common::v_sqlpwd).text()));
+  });
 }
 
 }  // namespace zelvo

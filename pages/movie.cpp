@@ -9,6 +9,7 @@
 #include "host/component_settings.h"
 #include "host/request_integer.h"
 #include "platform/recordset_access.h"
+#include "platform/response.h"
 #include "values/markup.h"
 
 namespace zelvo {
@@ -54,6 +55,11 @@ void Class1::AspClassInit() {
   Do([&] {
     AsRecordset(var(v_rsy)).Open(var(v_sql).text(), var(common::v_conn), kOpenKeyset,
                                  kLockReadOnly);
+  });
+  // A number that names no movie: the page is still written in full, and
+  // its answer says that the movie is not there.
+  Do([&] {
+    if (AsRecordset(var(v_rsy)).Eof()) response().SetStatus(kNotFoundStatus);
   });
   Do([&] { var(v_title) = Field(var(v_rsy), "title"); });
   Do([&] { var(v_ittype) = Field(var(v_rsy), "typeid"); });

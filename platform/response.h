@@ -32,6 +32,12 @@ class Response : public Object {
   // Sets a cookie that lasts until the browser closes.
   void SetCookie(std::string_view name, std::string_view value);
 
+  // The HTTP status the page asks for, as the platform's Status property
+  // sets it: 200 unless the page says otherwise. The body is sent with it
+  // as written.
+  void SetStatus(int code) { status_ = code; }
+  int status() const { return status_; }
+
   bool ended() const { return ended_; }
   const std::string& body() const { return body_; }
   const std::optional<std::string>& redirect() const { return redirect_; }
@@ -39,6 +45,7 @@ class Response : public Object {
 
  private:
   bool ended_ = false;
+  int status_ = 200;
   std::string body_;
   std::optional<std::string> redirect_;
   std::vector<std::pair<std::string, std::string>> cookies_;

@@ -189,7 +189,7 @@ TEST_F(MoviePageTest, AnIdThatNamesNoMovieStillWritesTheWholePage) {
   site_.AddMovie({.articleid = 1, .title = "无类", .category = ""});
   site_.AddMovie({.articleid = 2, .title = "有类"});
   const Rendered r = site_.Render("movie.asp?id=999");
-  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(r.status, 404) << "the answer says that there is no such movie";
   EXPECT_NE(r.body.find("<title></title>"), std::string::npos);
   EXPECT_NE(r.body.find(R"(<meta content="" name="keywords">)"), std::string::npos);
   EXPECT_NE(r.body.find(R"(<img src="http://site/IMAGES/nopic.gif" alt="影片名称：" width="197")"),

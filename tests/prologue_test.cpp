@@ -15,7 +15,8 @@ TEST(PrologueTest, UnreachableCatalogueGivesTheFailureMarkAlone) {
   for (const PageClass& c : PageClasses()) {
     // movie.asp needs an integer id to write its page; the others ignore it.
     const auto r = site.Render("/" + std::string(c.page) + "?id=1");
-    EXPECT_EQ(r.status, 200) << c.page;
+    EXPECT_EQ(r.status, 503) << c.page;
+    EXPECT_EQ(r.Header("retry-after"), "30") << c.page;
     EXPECT_EQ(r.body, c.page == "movie.asp" ? "<html>\r\n！" : "！") << c.page;
     EXPECT_EQ(r.Header("content-type"), "text/html; charset=gb2312");
   }
