@@ -144,6 +144,24 @@ TEST(PagedListingTest, NullLevelIsLeftOutOfTheListingsButFound) {
   EXPECT_NE(site.Render("/search.asp", search).body.find("movie.asp?id=9"), std::string::npos);
 }
 
+// A category value whose bytes are not GBK comes back through the pager's
+// links as the same bytes, so the followed link asks for the same value.
+// (The recommended listing pages through every recommended movie whatever
+// the category value says.)
+TEST(PagedListingTest, CategoryBytesThatAreNotGbkSurviveThePager) {
+  SiteFixture site;
+  AddMovies(site, 1, 15, "动作片", /*best=*/1);
+  const std::string first = site.Render("/tjmovie.asp?typeid=%FF").body;
+  const std::string followed = site.Render("/tjmovie.asp?typeid=%FF&page=2").body;
+  EXPECT_NE(first.find("tjmovie.asp?typeid=%FF&page=2>下一页"), std::string::npos);
+  EXPECT_NE(followed.find("tjmovie.asp?typeid=%FF&page=1&>首页"), std::string::npos);
+  for (const std::string* body : {&first, &followed}) {
+    EXPECT_NE(body->find("tjmovie.asp?typeid=%FF&amp;page=2\""), std::string::npos)
+        << "the jump menu";
+    EXPECT_EQ(body->find("%26%2365533"), std::string::npos);
+  }
+}
+
 TEST(PagedListingTest, HiddenMoviesAreNeverListed) {
   SiteFixture site;
   AddMovies(site, 1, 3, "动作片", /*best=*/1);

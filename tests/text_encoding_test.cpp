@@ -14,11 +14,32 @@ TEST(GbkTest, EncodesDecodesAndReferencesWhatItCannotHold) {
   EXPECT_EQ(DecodeGbk("\xCA\xD7\xD2\xB3"), "首页");
   EXPECT_EQ(EncodeGbk("a😀b"), "a&#128512;b");
   EXPECT_EQ(EncodeGbk("\xE2\x80\xA6"), "\xA1\xAD");  // the ellipsis
-  EXPECT_EQ(DecodeGbk("\xFF\x41"), "\xEF\xBF\xBD" "A");
-  EXPECT_EQ(DecodeGbk("x\xCA"), "x\xEF\xBF\xBD");
   EXPECT_EQ(PercentEncodeGbk("动作 A-1"), "%B6%AF%D7%F7%20A%2D1");
   EXPECT_EQ(PercentDecodeGbk("%B6%AF%D7%F7+A%zz", true), "动作 A%zz");
   EXPECT_EQ(HtmlEncode(R"(<b a="1">&)"), "&lt;b a=&quot;1&quot;&gt;&amp;");
+}
+
+// Bytes that are not GBK (a lone lead byte, 0xFF) keep their identity: a
+// link gives them back as they came, and page text shows them unreadable.
+TEST(GbkTest, StrayBytesRoundTripThroughLinksAndShowAsUnreadable) {
+  struct Case {
+    std::string bytes, link, page;
+  } cases[] = {
+      {"\xFF", "%FF", "&#65533;"},
+      {"\xFF\x41", "%FFA", "&#65533;A"},
+      {"x\xCA", "x%CA", "x&#65533;"},
+      {"\x81 \xB6\xAF", "%81%20%B6%AF", "&#65533; \xB6\xAF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    EXPECT_EQ(PercentEncodeGbk(DecodeGbk(c.bytes)), c.link);
+    EXPECT_EQ(PercentEncodeGbk(PercentDecodeGbk(c.link, true)), c.link);
+    EXPECT_EQ(EncodeGbk(DecodeGbk(c.bytes)), c.page);
+  }
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    EXPECT_EQ(PercentDecodeGbk(PercentEncodeGbk(DecodeGbk(byte)), false), DecodeGbk(byte)) << b;
+  }
 }
 
 TEST(RequestTest, CombinedLookupOrderAndRepeatedNames) {

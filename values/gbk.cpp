@@ -55,6 +55,14 @@ struct Tables {
   }
 };
 
+// A byte that is not GBK is read as one of the private-use characters
+// U+F780 to U+F7FF, which GBK does not hold, so that writing the text back
+// in GBK gives the byte again. In page text such a character is shown as
+// U+FFFD, the mark of an unreadable character.
+constexpr char32_t kStrayByteBase = 0xF700;
+
+bool IsStrayByte(char32_t c) { return c >= kStrayByteBase + 0x80 && c <= kStrayByteBase + 0xFF; }
+
 const Tables& GetTables() {
   static const Tables tables;
   return tables;
@@ -67,9 +75,9 @@ int HexValue(char c) {
   return -1;
 }
 
-}  // namespace
-
-std::string EncodeGbk(std::string_view utf8) {
+// UTF-8 to GBK; a stray byte character gives its byte back when
+// stray_bytes is true, the reference to U+FFFD otherwise.
+std::string ToGbk(std::string_view utf8, bool stray_bytes) {
   const Tables& t = GetTables();
   std::string out;
   out.reserve(utf8.size());
@@ -82,7 +90,9 @@ std::string EncodeGbk(std::string_view utf8) {
     }
     const char32_t c = NextCodePoint(utf8, i);
     const uint16_t code = c < 0x10000 ? t.to_gbk[c] : 0;
-    if (code == 0) {
+    if (IsStrayByte(c)) {
+      out += stray_bytes ? std::string(1, static_cast<char>(c - kStrayByteBase)) : "&#65533;";
+    } else if (code == 0) {
       out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
     } else if (code < 0x100) {
       out += static_cast<char>(code);
@@ -93,6 +103,10 @@ std::string EncodeGbk(std::string_view utf8) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string EncodeGbk(std::string_view utf8) { return ToGbk(utf8, false); }
 
 std::string DecodeGbk(std::string_view gbk) {
   const Tables& t = GetTables();
@@ -113,7 +127,7 @@ std::string DecodeGbk(std::string_view gbk) {
         continue;
       }
     }
-    AppendUtf8(out, t.from_gbk[b] != 0 ? t.from_gbk[b] : 0xFFFD);
+    AppendUtf8(out, t.from_gbk[b] != 0 ? t.from_gbk[b] : kStrayByteBase + b);
     ++i;
   }
   return out;
@@ -122,7 +136,7 @@ std::string DecodeGbk(std::string_view gbk) {
 std::string PercentEncodeGbk(std::string_view utf8) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char b : EncodeGbk(utf8)) {
+  for (unsigned char b : ToGbk(utf8, true)) {
     if ((b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
       out += static_cast<char>(b);
     } else {

@@ -11,15 +11,20 @@
 
 namespace zelvo {
 
-// UTF-8 to GBK bytes. A character GBK cannot hold becomes a numeric character
-// reference ("&#128512;"), never "?".
+// UTF-8 to GBK bytes, for a page. A character GBK cannot hold becomes a
+// numeric character reference ("&#128512;"), never "?"; a stray byte (below)
+// is shown as "&#65533;", the mark of an unreadable character.
 std::string EncodeGbk(std::string_view utf8);
 
-// GBK bytes to UTF-8. A byte sequence that is not GBK becomes U+FFFD.
+// GBK bytes to UTF-8. A byte that is not part of a GBK character is kept as
+// a stray byte: one of the private-use characters U+F780 to U+F7FF, which
+// GBK does not hold, so that the value keeps its identity.
 std::string DecodeGbk(std::string_view gbk);
 
 // Percent-encodes the GBK form of utf8: every byte other than an ASCII letter
-// or digit becomes "%" and two upper-case hexadecimal digits.
+// or digit becomes "%" and two upper-case hexadecimal digits. A stray byte
+// is encoded as the byte it was, so a link carries a request value back
+// exactly as it came.
 std::string PercentEncodeGbk(std::string_view utf8);
 
 // Decodes "%XX" escapes (and "+" as a blank when plus_is_blank) into bytes,
