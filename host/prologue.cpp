@@ -1,12 +1,20 @@
 // The connection prologue every page begins with.
+#include <chrono>
+
 #include "host/component_settings.h"
 #include "host/page_object.h"
 #include "platform/connection.h"
 #include "platform/password_mask.h"
 #include "platform/response.h"
-#include "platform/server_log.h"
+#include "platform/stderr_report.h"
 
 namespace zelvo {
+namespace {
+
+// An outage fails every request; the server's log says so once in this time.
+constexpr std::chrono::seconds kUnreachableReportInterval{10};
+
+}  // namespace
 
 bool PageObject::Prologue(std::string_view text_before) {
   using namespace common;
@@ -50,10 +58,10 @@ void PageObject::ReportUnreachableCatalogue(std::string_view cause) noexcept {
   // not be served, and why, in its own log rather than the component's.
   Do([&] { response().SetStatus(kCatalogueUnreachableStatus); });
   Do([&] {
-    ServerLog::Process().WriteLimited(
-        "catalogue", "the catalogue cannot be reached: " +
-                         MaskPassword(cause.empty() ? "no connection object" : cause,
-                                      var(common::v_sqlpwd).text()));
+    ReportAtMostEvery("catalogue", kUnreachableReportInterval,
+                      "the catalogue cannot be reached: " +
+                          MaskPassword(cause.empty() ? "no connection object" : cause,
+                                       var(common::v_sqlpwd).text()));
   });
 }
 

@@ -1,5 +1,6 @@
 // What a page sees of an HTTP request through its Request object.
 #include "dispatch/request_binding.h"
+#include "values/gbk.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,11 @@ TEST(RequestBindingTest, QueryAndFormArePercentDecodedAsGbk) {
   EXPECT_EQ(Text(request->Form("blank")), "a b c");
 }
 
-TEST(RequestBindingTest, BadBytesBecomeReplacementCharacters) {
+TEST(RequestBindingTest, BadBytesAreKeptAndShownAsUnreadable) {
   const auto request = BindRequest(Post("/search.asp?keyword=%FF%B6", ""), Peer{});
   EXPECT_EQ(Text(request->Item("keyword")).find('?'), std::string::npos);
-  EXPECT_NE(Text(request->Item("keyword")).find("\xEF\xBF\xBD"), std::string::npos);
+  EXPECT_EQ(PercentEncodeGbk(Text(request->Item("keyword"))), "%FF%B6");
+  EXPECT_EQ(EncodeGbk(Text(request->Item("keyword"))), "&#65533;&#65533;");
 }
 
 TEST(RequestBindingTest, FormFieldsOnlyFromUrlEncodedPosts) {
