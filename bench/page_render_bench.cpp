@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "component/registration.h"
 #include "server/site.h"
 
 namespace {
@@ -68,7 +69,9 @@ Catalogue MakeCatalogue(int movies) {
                         << "[site]\nsiteurl = \"http://127.0.0.1/\"\n"
                         << "adscripturl = \"http://127.0.0.1/js_ad/\"\n"
                         << "softsiteurl = \"http://127.0.0.1/soft/\"\n"
-                        << "[component]\nlogdir = \"" << dir.string() << "\"\n";
+                        << "[component]\nlogdir = \"" << dir.string() << "\"\n"
+                        << "registry = \"" << (dir / "registry").string() << "\"\n";
+  zelvo::RegisterComponent(dir / "registry");
   catalogue.site = std::make_unique<zelvo::Site>(zelvo::LoadSiteSettings(config));
   return catalogue;
 }

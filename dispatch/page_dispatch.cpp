@@ -1,15 +1,24 @@
 #include "dispatch/page_dispatch.h"
 
 #include "component/class_table.h"
+#include "component/registry.h"
 #include "dispatch/page_script.h"
 #include "dispatch/request_binding.h"
 #include "dispatch/response_binding.h"
 #include "values/gbk.h"
+#include "values/utf8.h"
 
 namespace zelvo {
 
 PageDispatch::PageDispatch(Settings settings) : settings_(std::move(settings)) {
   ApplyComponentSettings(settings_);
+  const std::filesystem::path registry = RegistryFolder(settings_.registry);
+  std::map<std::string, std::shared_ptr<const PageFactory>> by_class;
+  for (const auto& [page, class_name] : settings_.routes) {
+    auto& factory = by_class[AsciiLower(class_name)];
+    if (!factory) factory = PageFactory::Load(registry, class_name);
+    pages_.emplace(page, factory);
+  }
 }
 
 std::optional<HttpResponse> PageDispatch::Handle(const HttpRequest& request,
@@ -18,9 +27,10 @@ std::optional<HttpResponse> PageDispatch::Handle(const HttpRequest& request,
   std::string path = PercentDecodeGbk(target.substr(0, target.find('?')), false);
   if (path == "/") path = "/default.asp";
 
-  const PageClass* page = path.rfind('/') == 0 ? FindPageClass(std::string_view(path).substr(1))
-                                               : nullptr;
-  if (!page) return std::nullopt;
+  if (path.rfind('/') != 0) return std::nullopt;
+  const std::string page = AsciiLower(std::string_view(path).substr(1));
+  const auto route = pages_.find(page);
+  if (route == pages_.end()) return std::nullopt;
   if (request.method() != http::verb::get && request.method() != http::verb::head &&
       request.method() != http::verb::post) {
     HttpResponse res = StatusResponse(http::status::method_not_allowed, request);
@@ -30,18 +40,14 @@ std::optional<HttpResponse> PageDispatch::Handle(const HttpRequest& request,
 
   auto response = std::make_shared<Response>();
   auto context = MakeCallContext(settings_.backend, BindRequest(request, peer), response);
-  if (!RunPageScript(*page, std::move(context), settings_.PropertiesFor(page->page))) {
+  if (!RunPageScript(*route->second, std::move(context), settings_.PropertiesFor(page))) {
     return StatusResponse(http::status::internal_server_error, request);
   }
   return BindResponse(*response, request);
 }
 
 Settings LoadSiteSettings(const std::filesystem::path& file) {
-  return LoadSettings(file, [](std::string_view page) -> std::optional<PageVariableNames> {
-    const PageClass* page_class = FindPageClass(page);
-    if (!page_class) return std::nullopt;
-    return page_class->variable_names;
-  });
+  return LoadSettings(file, SettingsCatalogue());
 }
 
 }  // namespace zelvo

@@ -1,7 +1,7 @@
 // A request for one of the site's page addresses, answered without a network:
-// the address picks the page class, the page script runs on the calling
-// thread with the page properties the configuration gives that page, and the
-// ended Response becomes the HTTP answer.
+// the address picks the class name ([routes]), the page script runs on the
+// calling thread with the page properties the configuration gives that page,
+// and the ended Response becomes the HTTP answer.
 //
 // Page addresses are matched without regard to case; "/" is default.asp.
 // Every other address is not a page, and Handle leaves it to the caller
@@ -9,16 +9,23 @@
 #ifndef ZELVO_DISPATCH_PAGE_DISPATCH_H_
 #define ZELVO_DISPATCH_PAGE_DISPATCH_H_
 
+#include <map>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "dispatch/http_types.h"
+#include "dispatch/page_factory.h"
 #include "host/settings.h"
 
 namespace zelvo {
 
 class PageDispatch {
  public:
-  // Installs the component side of settings (see ApplyComponentSettings).
+  // Installs the component side of settings (see ApplyComponentSettings)
+  // and loads the class of every route from the component registry
+  // (RegistryFolder of [component] registry). Throws ComponentError for a
+  // class that is not registered or cannot be loaded.
   explicit PageDispatch(Settings settings);
 
   // The page's answer (405 for a method other than GET, HEAD and POST, 500
@@ -30,10 +37,11 @@ class PageDispatch {
 
  private:
   Settings settings_;
+  std::map<std::string, std::shared_ptr<const PageFactory>> pages_;  // by lower-case address
 };
 
-// The configuration file, with the page sections checked against the page
-// classes of the component.
+// The configuration file, with the routes and page sections checked against
+// the page classes of the component.
 Settings LoadSiteSettings(const std::filesystem::path& file);
 
 }  // namespace zelvo

@@ -1,28 +1,31 @@
 #include "dispatch/page_script.h"
 
-#include "platform/server_object.h"
+#include "component/abi_value.h"
 
 namespace zelvo {
+namespace {
 
-std::shared_ptr<ObjectContext> MakeCallContext(Backend backend, std::shared_ptr<Request> request,
-                                               std::shared_ptr<Response> response) {
-  auto context = std::make_shared<ObjectContext>();
-  context->SetItem("Application", Variant(std::shared_ptr<Object>(std::make_shared<Application>())));
-  context->SetItem("Server", Variant(std::shared_ptr<Object>(std::make_shared<Server>(backend))));
-  context->SetItem("Session", Variant(std::shared_ptr<Object>(std::make_shared<Session>())));
-  context->SetItem("Request", Variant(std::shared_ptr<Object>(std::move(request))));
-  context->SetItem("Response", Variant(std::shared_ptr<Object>(std::move(response))));
-  return context;
+// Calls the member called name as kind with args, as a late-bound script does.
+bool CallByName(zq_dispatch* page, const char* name, uint32_t kind, zq_variant* args,
+                uint32_t arg_count) {
+  int32_t id = -1;
+  if (page->vtbl->id_of_name(page, name, &id) != ZQ_OK) return false;
+  return page->vtbl->invoke(page, id, kind, args, arg_count, nullptr, nullptr) == ZQ_OK;
 }
 
-bool RunPageScript(const PageClass& page_class, std::shared_ptr<ObjectContext> context,
+}  // namespace
+
+bool RunPageScript(const PageFactory& factory, std::shared_ptr<ObjectContext> context,
                    const PageProperties& properties) noexcept {
   try {
     CallScope call(std::move(context));
-    std::unique_ptr<PageObject> page = page_class.create();
-    for (const auto& [name, value] : properties) page->Let(name, Variant(value));
-    page->AspClassInit();
-    return true;
+    InterfaceRef<zq_dispatch> page = factory.Create();
+    if (!page) return false;
+    for (const auto& [name, value] : properties) {
+      AbiVariant arg(value);
+      if (!CallByName(page.get(), name.c_str(), ZQ_INVOKE_LET, arg.get(), 1)) return false;
+    }
+    return CallByName(page.get(), "AspClassInit", ZQ_INVOKE_METHOD, nullptr, 0);
   } catch (...) {
     return false;
   }

@@ -222,8 +222,9 @@ void ReadServer(const Reader& r, const toml::table& root, Settings& s) {
 void ReadComponent(const Reader& r, const toml::table& root, Settings& s) {
   const toml::table* t = r.Section(root, "component", false);
   if (!t) return;
-  r.OnlyKnown(*t, "component", {"logdir"});
+  r.OnlyKnown(*t, "component", {"logdir", "registry"});
   s.logdir = r.Path(r.String(*t, "component", "logdir").value_or(""));
+  s.registry = r.Path(r.String(*t, "component", "registry").value_or(""));
   std::error_code error;
   if (!s.logdir.empty() && !std::filesystem::is_directory(s.logdir, error)) {
     r.Note(t->get("logdir")->source(), "component.logdir",
@@ -231,17 +232,53 @@ void ReadComponent(const Reader& r, const toml::table& root, Settings& s) {
   }
 }
 
-void ReadPages(const Reader& r, const toml::table& root, const PageVariableLookup& lookup,
+void ReadRoutes(const Reader& r, const toml::table& root, const PageClassCatalogue& classes,
+                Settings& s) {
+  const toml::table* t = r.Section(root, "routes", false);
+  if (!t) {
+    for (const auto& [page, class_name] : classes.default_routes) {
+      s.routes[AsciiLower(page)] = class_name;
+    }
+    return;
+  }
+  for (const auto& [page, node] : *t) {
+    const std::string key = "routes." + std::string(page.str());
+    if (page.str().empty() || page.str().find('/') != std::string_view::npos) {
+      r.Note(node.source(), key, "must be a page file name without \"/\"");
+    } else if (!node.is_string()) {
+      r.Note(node.source(), key, "must be a string (a class name)");
+    } else if (const std::string class_name = *node.value<std::string>();
+               !classes.variables(class_name)) {
+      r.Note(node.source(), key, "\"" + class_name + "\" is not a class of the component");
+    } else if (!s.routes.emplace(AsciiLower(page.str()), class_name).second) {
+      r.Note(node.source(), key, "the page is routed twice");
+    }
+  }
+}
+
+// A page property's value: any TOML scalar but a date or time.
+std::optional<Variant> PropertyValue(const Reader& r, const toml::node& value,
+                                     std::string_view key) {
+  if (auto text = value.value_exact<std::string>()) return Variant(std::move(*text));
+  if (auto integer = value.value_exact<int64_t>()) return Variant(*integer);
+  if (auto number = value.value_exact<double>()) return Variant(*number);
+  if (auto truth = value.value_exact<bool>()) return Variant(*truth);
+  r.Note(value.source(), key, "must be text, a number or a truth value");
+  return std::nullopt;
+}
+
+void ReadPages(const Reader& r, const toml::table& root, const PageClassCatalogue& classes,
                Settings& s) {
   const toml::table* pages = r.Section(root, "pages", false);
   if (!pages) return;
   for (const auto& [page, node] : *pages) {
     const std::string key = "pages." + std::string(page.str());
-    const std::optional<PageVariableNames> variables = lookup(page.str());
-    if (!variables) {
+    const auto route = s.routes.find(AsciiLower(page.str()));
+    if (route == s.routes.end()) {
       r.Note(node.source(), key, "not a page of the site");
       continue;
     }
+    const std::optional<PageVariableNames> variables = classes.variables(route->second);
     if (!node.is_table()) {
       r.Note(node.source(), key, "must be a table");
       continue;
@@ -253,10 +290,8 @@ void ReadPages(const Reader& r, const toml::table& root, const PageVariableLooku
       for (std::string_view v : *variables) known |= EqualsIgnoreCase(v, name.str());
       if (!known) {
         r.Note(value.source(), qualified, "not a page variable of " + std::string(page.str()));
-      } else if (!value.is_string()) {
-        r.Note(value.source(), qualified, "must be a string");
-      } else {
-        props.emplace_back(std::string(name.str()), *value.value<std::string>());
+      } else if (std::optional<Variant> v = PropertyValue(r, value, qualified)) {
+        props.emplace_back(std::string(name.str()), std::move(*v));
       }
     }
   }
@@ -281,7 +316,7 @@ const PageProperties& Settings::PropertiesFor(std::string_view page) const {
   return it == page_properties.end() ? none : it->second;
 }
 
-Settings LoadSettings(const std::filesystem::path& file, const PageVariableLookup& pages) {
+Settings LoadSettings(const std::filesystem::path& file, const PageClassCatalogue& classes) {
   Settings s;
   s.file = std::filesystem::absolute(file);
   Reader r(s.file);
@@ -294,12 +329,13 @@ Settings LoadSettings(const std::filesystem::path& file, const PageVariableLooku
   } catch (const toml::parse_error& e) {
     r.Fail(e.source(), "", std::string(e.description()));
   }
-  r.OnlyKnown(root, "", {"catalogue", "site", "server", "component", "pages"});
+  r.OnlyKnown(root, "", {"catalogue", "site", "server", "component", "routes", "pages"});
   ReadCatalogue(r, root, s);
   ReadSite(r, root, s);
   ReadServer(r, root, s);
   ReadComponent(r, root, s);
-  ReadPages(r, root, pages, s);
+  ReadRoutes(r, root, classes, s);
+  ReadPages(r, root, classes, s);
   r.ThrowIfErrors();
   return s;
 }

@@ -24,6 +24,7 @@
 
 #include "host/component_settings.h"
 #include "platform/data_source.h"
+#include "values/variant.h"
 
 namespace zelvo {
 
@@ -41,8 +42,9 @@ inline constexpr int kConfigurationErrorExit = 78;
 // The most threads [server] threads may ask for.
 inline constexpr int64_t kMaxThreads = 1024;
 
-// Page properties a page script sets before AspClassInit, by variable name.
-using PageProperties = std::vector<std::pair<std::string, std::string>>;
+// Page properties a page script sets before AspClassInit, by variable name:
+// text, an integer, a floating number or a truth value, as the file gives it.
+using PageProperties = std::vector<std::pair<std::string, Variant>>;
 
 struct Settings {
   std::filesystem::path file;
@@ -71,6 +73,11 @@ struct Settings {
 
   // [component]
   std::filesystem::path logdir;  // empty: the folder of the component library
+  std::filesystem::path registry;  // empty: ZELVO_REGISTRY, else the user's state folder
+
+  // [routes]: page file name (lower case) -> class name; without the
+  // section, the component's own eight.
+  std::map<std::string, std::string> routes;
 
   // [pages."<page>.asp"], keyed by the lower-case page file name.
   std::map<std::string, PageProperties> page_properties;
@@ -79,12 +86,18 @@ struct Settings {
   const PageProperties& PropertiesFor(std::string_view page) const;
 };
 
-// The page variables of a page file name ("default.asp"), or nothing when it is
-// not a page of the site: what a [pages."<page>"] section is checked against.
+// The component's page classes, as [routes] and [pages."<page>"] are
+// checked against them.
 using PageVariableNames = std::span<const std::string_view>;
-using PageVariableLookup = std::function<std::optional<PageVariableNames>(std::string_view page)>;
+struct PageClassCatalogue {
+  // The routes of a file without [routes]: page file name -> class name.
+  std::vector<std::pair<std::string, std::string>> default_routes;
+  // The page variables of a class name ("zelvo_qx.Class6"), or nothing when
+  // it is not a class of the component.
+  std::function<std::optional<PageVariableNames>(std::string_view class_name)> variables;
+};
 
-Settings LoadSettings(const std::filesystem::path& file, const PageVariableLookup& pages);
+Settings LoadSettings(const std::filesystem::path& file, const PageClassCatalogue& classes);
 
 // Installs the component side of the settings: the pages' settings and the
 // folder of the error log.

@@ -43,6 +43,12 @@ TEST(HomeFocusSlideshowTest, LinksAreTheFlashUrlsAsStored) {
             "movie.asp?id=1&x=<b>|http://other/电影|c");
 }
 
+TEST(HomeFocusSlideshowTest, LinksOfEveryScalarTypeAreWrittenAsTheirText) {
+  SiteFixture site;
+  site.AppendConfig("[pages.\"default.asp\"]\nflashurl1 = 12\nflashurl2 = 2.5\nflashurl3 = true\n");
+  EXPECT_EQ(LinksLine(site.Render("/default.asp").body), "12|2.5|True");
+}
+
 TEST(HomeFocusSlideshowTest, OnlyTheSecondSet) {
   SiteFixture site;
   site.AppendConfig("[pages.\"default.asp\"]\nflashurl2 = \"b\"\n");

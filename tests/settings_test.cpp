@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 #include "dispatch/page_dispatch.h"
@@ -64,8 +65,12 @@ TEST_F(SettingsTest, ReadsEveryKey) {
   EXPECT_EQ(s.listen, "127.0.0.1:9000");
   EXPECT_EQ(s.threads, 3u);
   ASSERT_EQ(s.PropertiesFor("DEFAULT.ASP").size(), 2u);
-  EXPECT_EQ(s.PropertiesFor("default.asp")[0].second, "a");
+  EXPECT_EQ(s.PropertiesFor("default.asp")[0].second.text_value(), "a");
   EXPECT_TRUE(s.PropertiesFor("class.asp").empty());
+  ASSERT_EQ(s.routes.size(), 8u);
+  EXPECT_EQ(s.routes.at("allmovie.asp"), "zelvo_qx.Class2");
+  EXPECT_EQ(s.routes.at("default.asp"), "zelvo_qx.Class6");
+  EXPECT_TRUE(s.registry.empty());
 
   setenv("ZELVO_SQLPWD", "from-env", 1);
   EXPECT_EQ(LoadSiteSettings(file).component.sqlpwd, "from-env");
@@ -97,6 +102,19 @@ TEST_F(SettingsTest, RefusesBadFilesNamingLineAndKey) {
       {replace(kGood, "8080/soft/", "8080/soft"), ":11: site.softsiteurl: must end with \"/\""},
       {replace(kGood, "siteurl = \"http://127.0.0.1:8080/\"", "siteurl = \"http://x\""),
        ":9: site.siteurl: must end with \"/\""},
+      {replace(kGood, "flashurl2 = \"\"", "flashurl2 = [1]"),
+       ":23: pages.default.asp.flashurl2: must be text, a number or a truth value"},
+      {kGood + std::string("[routes]\n\"index.asp\" = \"zelvo_qx.Class9\"\n"),
+       "routes.index.asp: \"zelvo_qx.Class9\" is not a class"},
+      {kGood + std::string("[routes]\n\"a/index.asp\" = \"zelvo_qx.Class6\"\n"),
+       "routes.a/index.asp: must be a page file name"},
+      {kGood + std::string("[routes]\n\"index.asp\" = 6\n"), "routes.index.asp: must be a string"},
+      {kGood + std::string("[routes]\n\"index.asp\" = \"zelvo_qx.Class6\"\n"
+                           "\"INDEX.asp\" = \"zelvo_qx.Class6\"\n"),
+       "the page is routed twice"},
+      // With routes given, a page section is checked against its routed class.
+      {kGood + std::string("[routes]\n\"default.asp\" = \"zelvo_qx.Class2\"\n"),
+       "pages.default.asp.flashurl1: not a page variable"},
   };
   for (const Case& c : cases) {
     const auto file = Write(c.text);
@@ -198,6 +216,30 @@ TEST_F(SettingsTest, ALogFolderThatDoesNotExistIsRefused) {
     EXPECT_NE(std::string(e.what()).find(":19: component.logdir: the folder"), std::string::npos)
         << e.what();
   }
+}
+
+TEST_F(SettingsTest, RoutesPagePropertiesOfAnyScalarTypeAndTheRegistryFolder) {
+  unsetenv("ZELVO_SQLPWD");
+  std::string text = kGood;
+  text.replace(text.find("logdir = \"\""), 11, "logdir = \"\"\nregistry = \"reg\"");
+  text += "flashurl3 = 7\n"
+          "[pages.\"index.asp\"]\nflashurl1 = 2.5\nFLASHURL2 = true\n"
+          "[routes]\n\"Index.asp\" = \"zelvo_qx.class6\"\n\"default.asp\" = \"zelvo_qx.Class6\"\n";
+  const auto file = Write(text);
+  const Settings s = LoadSiteSettings(file);
+  EXPECT_EQ(s.registry, file.parent_path() / "reg");
+  ASSERT_EQ(s.routes.size(), 2u);
+  EXPECT_EQ(s.routes.at("index.asp"), "zelvo_qx.class6");
+  const PageProperties& home = s.PropertiesFor("default.asp");
+  ASSERT_EQ(home.size(), 3u);
+  EXPECT_EQ(home[2].second.kind(), Variant::Kind::kInteger);
+  EXPECT_EQ(home[2].second.integer_value(), 7);
+  std::map<std::string, Variant> index(s.PropertiesFor("INDEX.ASP").begin(),
+                                       s.PropertiesFor("INDEX.ASP").end());
+  ASSERT_EQ(index.size(), 2u);
+  EXPECT_EQ(index.at("flashurl1").double_value(), 2.5);
+  EXPECT_EQ(index.at("FLASHURL2").kind(), Variant::Kind::kBoolean);
+  EXPECT_TRUE(index.at("FLASHURL2").bool_value());
 }
 
 }  // namespace

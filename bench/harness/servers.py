@@ -11,6 +11,7 @@ import json
 import os
 import pwd
 import re
+import subprocess
 import time
 
 from . import processes
@@ -61,7 +62,12 @@ class Zelvo:
             out.write(toml_table("server", {
                 "listen": "%s:0" % HOST, "threads": 0,
                 "access_log": os.path.join(folder, "access.log")}))
-            out.write(toml_table("component", {"logdir": os.path.join(folder, "log")}))
+            out.write(toml_table("component", {"logdir": os.path.join(folder, "log"),
+                                               "registry": os.path.join(folder, "registry")}))
+        # zelvo-serve creates its pages through the component registry.
+        bin_dir = os.path.dirname(binary)
+        subprocess.run([os.path.join(bin_dir, "zelvo-regsvr"), "-s", "--config", config,
+                        os.path.join(bin_dir, os.pardir, "lib", "libzelvo_qx.so")], check=True)
         self.output = os.path.join(folder, "zelvo-serve.out")
         self.proc = procs.start([binary, "--config", config, "--listen", "%s:0" % HOST],
                                 self.output, env=dict(os.environ))
