@@ -130,7 +130,12 @@ bool RemoveRegistration(const fs::path& folder, const fs::path& library) {
 std::vector<RegisteredClass> RegisteredClasses(const fs::path& folder) {
   std::vector<fs::path> files;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
+  fs::directory_iterator entries(folder, error);
+  if (error && error != std::errc::no_such_file_or_directory) {
+    throw RegistryError("cannot read the registry folder " + folder.string() + ": " +
+                        error.message());
+  }
+  for (const auto& entry : entries) {
     const fs::path& p = entry.path();
     if (p.extension() == ".toml" && p.filename().string().front() != '.') files.push_back(p);
   }

@@ -53,8 +53,8 @@ struct RegisteredClass {
 };
 
 // Every class registered in folder, file by file in name order, each in
-// the order its file gives. A missing folder holds none; a file that
-// cannot be read is a RegistryError naming it.
+// the order its file gives. A missing folder holds none; a folder or file
+// that cannot be read is a RegistryError naming it.
 std::vector<RegisteredClass> RegisteredClasses(const std::filesystem::path& folder);
 
 // The registration of a class name, compared without regard to case.

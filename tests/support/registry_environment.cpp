@@ -18,6 +18,8 @@ class RegistryEnvironment : public ::testing::Environment {
     std::string pattern = (std::filesystem::temp_directory_path() / "zelvo-registry-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
+    // Readable by all, for the tests that run a program as another user.
+    std::filesystem::permissions(folder_, std::filesystem::perms(0755));
     setenv("ZELVO_REGISTRY", folder_.c_str(), 1);
     zelvo::RegisterComponent(folder_);
   }
