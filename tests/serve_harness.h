@@ -54,13 +54,15 @@ inline void WriteFile(const fs::path& file, std::string_view text) {
   std::ofstream(file, std::ios::binary) << text;
 }
 
-// Starts a program of build/bin with stdout and stderr going to files.
+// Starts a program of build/bin (or one named by its path) with stdout and
+// stderr going to files.
 inline pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const std::string program = std::string(ZELVO_BIN_DIR) + "/" + args[0];
+  const std::string program =
+      args[0].find('/') != std::string::npos ? args[0] : std::string(ZELVO_BIN_DIR) + "/" + args[0];
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
