@@ -1,6 +1,9 @@
 #include "host/component_settings.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "host/error_log.h"
 #include "values/failure.h"
@@ -8,9 +11,21 @@
 namespace zelvo {
 namespace {
 
-std::unique_ptr<const ComponentSettings>& Installed() {
-  static std::unique_ptr<const ComponentSettings> settings;
+// The settings installed last. A server that re-reads its configuration
+// installs new settings while pages on other threads still hold a reference
+// to the old ones, so settings once installed are kept for the life of the
+// process (a few strings per reload).
+std::atomic<const ComponentSettings*>& Installed() {
+  static std::atomic<const ComponentSettings*> settings{nullptr};
   return settings;
+}
+
+void Keep(std::unique_ptr<const ComponentSettings> settings) {
+  static std::mutex mutex;
+  static std::vector<std::unique_ptr<const ComponentSettings>> kept;
+  std::lock_guard lock(mutex);
+  Installed().store(settings.get(), std::memory_order_release);
+  kept.push_back(std::move(settings));
 }
 
 }  // namespace
@@ -22,12 +37,13 @@ std::string CatalogueConnectionString(const ComponentSettings& settings) {
 
 void ConfigureComponent(ComponentSettings settings) {
   SetLogSecret(settings.sqlpwd);
-  Installed() = std::make_unique<const ComponentSettings>(std::move(settings));
+  Keep(std::make_unique<const ComponentSettings>(std::move(settings)));
 }
 
 const ComponentSettings& CurrentSettings() {
-  if (!Installed()) throw Failure(-2147221164, "The component has no configuration");
-  return *Installed();
+  const ComponentSettings* settings = Installed().load(std::memory_order_acquire);
+  if (!settings) throw Failure(-2147221164, "The component has no configuration");
+  return *settings;
 }
 
 }  // namespace zelvo

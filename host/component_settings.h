@@ -21,8 +21,10 @@ struct ComponentSettings {
 // "driver={sql server};server=...;uid=...;pwd=...;database=...;".
 std::string CatalogueConnectionString(const ComponentSettings& settings);
 
-// Installs the settings, once at start-up before any page runs; the
-// password is also kept out of the error log from then on.
+// Installs the settings, at start-up before any page runs and again when a
+// server re-reads its configuration; pages that run from then on read the new
+// ones, and a reference to the old ones stays valid. The password is also
+// kept out of the error log from then on.
 void ConfigureComponent(ComponentSettings settings);
 
 // The installed settings; fails (a Failure) when none were installed.

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/stderr_report.h"
 
 namespace zelvo {
@@ -48,6 +50,45 @@ std::string LocalTimestamp(std::time_t time) {
   return text;
 }
 
+// "2000-10-10T13:55:36+08:00" in local time.
+std::string IsoTimestamp(std::time_t time) {
+  std::tm tm{};
+  localtime_r(&time, &tm);
+  const long offset_minutes = tm.tm_gmtoff / 60;
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
+                tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                offset_minutes < 0 ? '-' : '+', std::labs(offset_minutes) / 60,
+                std::labs(offset_minutes) % 60);
+  return text;
+}
+
+// Seconds with millisecond resolution, as nginx writes them: "0.003".
+std::string Seconds(std::chrono::nanoseconds time) {
+  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(time).count();
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%03lld", ms / 1000, ms % 1000);
+  return text;
+}
+
+int OpenForAppending(const std::filesystem::path& file, const std::string& name) {
+  if (file.empty()) return STDOUT_FILENO;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    throw std::system_error(errno, std::generic_category(), "cannot open the access log " + name);
+  }
+  if (::write(fd, "", 0) < 0) {
+    const int error = errno;
+    ::close(fd);
+    throw std::system_error(error, std::generic_category(), "cannot write the access log " + name);
+  }
+  return fd;
+}
+
+std::string NameOf(const std::filesystem::path& file) {
+  return file.empty() ? "standard output" : file.string();
+}
+
 std::string_view Field(const HttpRequest& request, http::field name) {
   const auto it = request.find(name);
   return it == request.end() ? std::string_view() : std::string_view(it->value());
@@ -55,45 +96,75 @@ std::string_view Field(const HttpRequest& request, http::field name) {
 
 }  // namespace
 
-std::string CombinedLogLine(std::string_view remote_address, std::time_t time,
-                            const HttpRequest* request, unsigned status, uint64_t body_bytes) {
-  std::string line(remote_address);
-  line += " - - ";
-  line += LocalTimestamp(time);
-  line += ' ';
+AccessRecord AccessRecord::Of(std::string_view remote_address, std::time_t time,
+                              const HttpRequest* request, unsigned status,
+                              uint64_t body_bytes) {
+  AccessRecord record;
+  record.remote_address = remote_address;
+  record.time = time;
+  record.status = status;
+  record.body_bytes = body_bytes;
   if (request) {
-    std::string request_line(request->method_string());
-    request_line += ' ';
-    request_line += request->target();
-    request_line += request->version() == 10 ? " HTTP/1.0" : " HTTP/1.1";
-    AppendQuoted(line, request_line);
-  } else {
-    AppendQuoted(line, "");
+    std::string line(request->method_string());
+    line += ' ';
+    line += request->target();
+    line += request->version() == 10 ? " HTTP/1.0" : " HTTP/1.1";
+    record.request_line = std::move(line);
+    record.referer = Field(*request, http::field::referer);
+    record.user_agent = Field(*request, http::field::user_agent);
   }
-  line += ' ' + std::to_string(status) + ' ';
-  line += body_bytes == 0 ? "-" : std::to_string(body_bytes);
+  return record;
+}
+
+std::string CombinedLogLine(const AccessRecord& record,
+                            std::optional<std::chrono::nanoseconds> request_time) {
+  std::string line(record.remote_address);
+  line += " - - ";
+  line += LocalTimestamp(record.time);
   line += ' ';
-  AppendQuoted(line, request ? Field(*request, http::field::referer) : "");
+  AppendQuoted(line, record.request_line.value_or(""));
+  line += ' ' + std::to_string(record.status) + ' ';
+  line += record.body_bytes == 0 ? "-" : std::to_string(record.body_bytes);
   line += ' ';
-  AppendQuoted(line, request ? Field(*request, http::field::user_agent) : "");
+  AppendQuoted(line, record.referer);
+  line += ' ';
+  AppendQuoted(line, record.user_agent);
+  if (request_time) line += ' ' + Seconds(*request_time);
   return line;
 }
 
-AccessLog::AccessLog(const std::filesystem::path& file)
-    : name_(file.empty() ? "standard output" : file.string()),
-      fd_(file.empty() ? STDOUT_FILENO
-                       : ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644)),
-      owned_(!file.empty()) {
-  if (fd_ < 0) {
-    throw std::system_error(errno, std::generic_category(),
-                            "cannot open the access log " + name_);
-  }
-  if (owned_ && ::write(fd_, "", 0) < 0) {
-    const int error = errno;
-    ::close(fd_);
-    throw std::system_error(error, std::generic_category(),
-                            "cannot write the access log " + name_);
-  }
+std::string JsonLogLine(const AccessRecord& record, std::chrono::nanoseconds request_time) {
+  nlohmann::ordered_json line = {
+      {"time", IsoTimestamp(record.time)},
+      {"remote_addr", record.remote_address},
+      {"request", record.request_line ? nlohmann::ordered_json(*record.request_line) : nullptr},
+      {"status", record.status},
+      {"body_bytes_sent", record.body_bytes},
+      {"http_referer", record.referer},
+      {"http_user_agent", record.user_agent},
+      {"request_time", std::stod(Seconds(request_time))},
+  };
+  // ASCII only; a byte that is not UTF-8 becomes U+FFFD.
+  return line.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string CombinedLogLine(std::string_view remote_address, std::time_t time,
+                            const HttpRequest* request, unsigned status, uint64_t body_bytes) {
+  return CombinedLogLine(AccessRecord::Of(remote_address, time, request, status, body_bytes));
+}
+
+AccessLog::AccessLog(const std::filesystem::path& file, bool json)
+    : name_(NameOf(file)), fd_(OpenForAppending(file, name_)), owned_(!file.empty()), json_(json) {}
+
+void AccessLog::Reopen(const std::filesystem::path& file, bool json) {
+  const std::string name = NameOf(file);
+  const int fd = OpenForAppending(file, name);
+  std::lock_guard lock(mutex_);
+  if (owned_) ::close(fd_);
+  name_ = name;
+  fd_ = fd;
+  owned_ = !file.empty();
+  json_ = json;
 }
 
 AccessLog::~AccessLog() {
@@ -101,11 +172,17 @@ AccessLog::~AccessLog() {
 }
 
 void AccessLog::Record(std::string_view remote_address, const HttpRequest* request,
-                       unsigned status, uint64_t body_bytes) {
-  std::string line =
-      CombinedLogLine(remote_address, std::time(nullptr), request, status, body_bytes);
-  line += '\n';
+                       unsigned status, uint64_t body_bytes,
+                       std::chrono::nanoseconds request_time) {
+  Record(AccessRecord::Of(remote_address, std::time(nullptr), request, status, body_bytes),
+         request_time);
+}
+
+void AccessLog::Record(const AccessRecord& record, std::chrono::nanoseconds request_time) {
   std::lock_guard lock(mutex_);
+  std::string line =
+      json_ ? JsonLogLine(record, request_time) : CombinedLogLine(record, request_time);
+  line += '\n';
   const char* p = line.data();
   size_t left = line.size();
   while (left > 0) {

@@ -1,5 +1,9 @@
 // The access log: one line per answered request in the combined log format
-//   host - - [day/month/year:hour:minute:second zone] "request line" status bytes "referer" "user agent"
+// followed by the request time in seconds (nginx's $request_time: from the
+// first byte of the request to the last byte of the answer written)
+//   host - - [day/month/year:hour:minute:second zone] "request line" status bytes "referer" "user agent" 0.003
+// or, with access_log_format = "json", one JSON object per line with the
+// same fields (ASCII only, so no byte of a request can break the line),
 // written to standard output or appended to a file. Quotes, backslashes and
 // bytes outside printable ASCII in the quoted fields are escaped ("\x0a"), so
 // a request cannot forge a line. Cookies and other headers are never logged.
@@ -9,8 +13,10 @@
 #ifndef ZELVO_SERVER_ACCESS_LOG_H_
 #define ZELVO_SERVER_ACCESS_LOG_H_
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -20,9 +26,30 @@
 
 namespace zelvo {
 
-// One line without its newline. request may be null when none was read (a
-// request line that could not be parsed): the request line is then "-".
-// body_bytes 0 is written as "-".
+// What the log keeps of one answered request, taken when the answer is sent
+// and written when it has gone out.
+struct AccessRecord {
+  std::string remote_address;
+  std::time_t time = 0;
+  std::optional<std::string> request_line;  // none when no request was read
+  std::string referer, user_agent;
+  unsigned status = 0;
+  uint64_t body_bytes = 0;
+
+  // request may be null when none was read (a request line that could not
+  // be parsed).
+  static AccessRecord Of(std::string_view remote_address, std::time_t time,
+                         const HttpRequest* request, unsigned status, uint64_t body_bytes);
+};
+
+// One line without its newline. A record without a request line writes "-"
+// for it; body_bytes 0 is written as "-"; the request time is left out when
+// none is given.
+std::string CombinedLogLine(const AccessRecord& record,
+                            std::optional<std::chrono::nanoseconds> request_time = std::nullopt);
+std::string JsonLogLine(const AccessRecord& record, std::chrono::nanoseconds request_time);
+
+// The combined line of a request without request time.
 std::string CombinedLogLine(std::string_view remote_address, std::time_t time,
                             const HttpRequest* request, unsigned status, uint64_t body_bytes);
 
@@ -31,19 +58,26 @@ class AccessLog {
   // An empty file is standard output. Throws std::system_error when the file
   // cannot be opened for appending, or refuses even an empty write (a full
   // device, a file opened for reading only).
-  explicit AccessLog(const std::filesystem::path& file);
+  explicit AccessLog(const std::filesystem::path& file, bool json = false);
   ~AccessLog();
   AccessLog(const AccessLog&) = delete;
   AccessLog& operator=(const AccessLog&) = delete;
 
+  void Record(const AccessRecord& record, std::chrono::nanoseconds request_time);
   void Record(std::string_view remote_address, const HttpRequest* request, unsigned status,
-              uint64_t body_bytes);
+              uint64_t body_bytes, std::chrono::nanoseconds request_time = {});
+
+  // Opens file anew (after logrotate moved it, or another file and form
+  // from a re-read configuration); the next line goes there. When it cannot
+  // be opened the log stays as it was and std::system_error is thrown.
+  void Reopen(const std::filesystem::path& file, bool json);
 
  private:
   std::mutex mutex_;
   std::string name_;
   int fd_;
   bool owned_;
+  bool json_;
 };
 
 }  // namespace zelvo

@@ -25,10 +25,12 @@ void RunLoop(boost::asio::io_context& io) {
 
 }  // namespace
 
-HttpServer::HttpServer(const Site& site, const boost::asio::ip::tcp::endpoint& endpoint,
+HttpServer::HttpServer(LiveSite& site, const boost::asio::ip::tcp::endpoint& endpoint,
                        const Limits& limits, AccessLog& log, unsigned page_threads)
-    : pages_(page_threads),
+    : site_(site),
+      pages_(page_threads),
       signals_(io_, SIGINT, SIGTERM),
+      reload_signals_(io_, SIGHUP, SIGUSR1),
       serving_{site, limits, log, connections_, pages_},
       listener_(std::make_shared<Listener>(io_, endpoint, serving_)) {}
 
@@ -40,15 +42,31 @@ HttpServer::~HttpServer() {
 void HttpServer::Run(unsigned io_threads) {
   signals_.async_wait([this](boost::system::error_code error, int) {
     if (error) return;
+    reload_signals_.cancel();
     listener_->Stop();
     connections_.StopAll();
   });
+  WaitForReload();
   listener_->Start();
 
   std::vector<std::thread> pool;
   for (unsigned i = 1; i < io_threads; ++i) pool.emplace_back([this] { RunLoop(io_); });
   RunLoop(io_);
   for (auto& thread : pool) thread.join();
+}
+
+void HttpServer::WaitForReload() {
+  reload_signals_.async_wait([this](boost::system::error_code error, int signal) {
+    if (error) return;
+    // Reading the file and opening the logs is short work; the other
+    // connection threads go on serving meanwhile.
+    if (signal == SIGHUP) {
+      site_.Reload();
+    } else {
+      site_.ReopenLogs();
+    }
+    WaitForReload();
+  });
 }
 
 }  // namespace zelvo

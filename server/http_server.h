@@ -1,6 +1,7 @@
 // The web server: one listening address, threads reading and writing the
-// connections, a separate pool of threads running the pages, and an orderly
-// stop on SIGINT or SIGTERM.
+// connections, a separate pool of threads running the pages, an orderly
+// stop on SIGINT or SIGTERM, a reload on SIGHUP and the logs reopened on
+// SIGUSR1 (see live_site.h).
 #ifndef ZELVO_SERVER_HTTP_SERVER_H_
 #define ZELVO_SERVER_HTTP_SERVER_H_
 
@@ -24,7 +25,7 @@ class HttpServer {
   // Binds the address, starts page_threads threads for the pages and starts
   // catching SIGINT and SIGTERM; throws boost::system::system_error when the
   // address cannot be bound. site, limits and log must outlive the server.
-  HttpServer(const Site& site, const boost::asio::ip::tcp::endpoint& endpoint,
+  HttpServer(LiveSite& site, const boost::asio::ip::tcp::endpoint& endpoint,
              const Limits& limits, AccessLog& log, unsigned page_threads);
   ~HttpServer();
 
@@ -38,9 +39,13 @@ class HttpServer {
   void Run(unsigned io_threads);
 
  private:
+  void WaitForReload();
+
+  LiveSite& site_;
   boost::asio::io_context io_;
   boost::asio::thread_pool pages_;
   boost::asio::signal_set signals_;
+  boost::asio::signal_set reload_signals_;
   ConnectionSet connections_;
   Serving serving_;
   std::shared_ptr<Listener> listener_;

@@ -67,11 +67,16 @@ void HttpSession::ReadRequest() {
   if (stopping_) return Close();
   reader_.Reset();
   reading_ = true;
+  timing_ = false;
   stream_.expires_after(serving_.limits.request_timeout);  // covers the header and the body
   Parse();
 }
 
 void HttpSession::Parse() {
+  if (!timing_ && buffer_.size() > 0) {
+    timing_ = true;
+    request_start_ = std::chrono::steady_clock::now();
+  }
   switch (reader_.Parse(buffer_)) {
     case RequestReader::Progress::kNeedMore:
       MarkSending(reader_.Started() || buffer_.size() > 0);
@@ -117,7 +122,7 @@ void HttpSession::Answer(HttpRequest request) {
   asio::post(serving_.pages, [self = shared_from_this()] {
     HttpResponse response;
     try {
-      response = self->serving_.site.Handle(self->request_, self->peer_);
+      response = self->serving_.site.Current()->Handle(self->request_, self->peer_);
     } catch (...) {
       response = StatusResponse(http::status::internal_server_error, self->request_);
     }
@@ -139,8 +144,9 @@ void HttpSession::Reject(http::status status) {
 void HttpSession::Send(HttpResponse response, const HttpRequest* logged) {
   if (stopping_) response.keep_alive(false);
   response.set(http::field::date, FormatHttpDate(std::time(nullptr)));
-  serving_.log.Record(peer_.remote_address, logged, response.result_int(),
-                      response.body().size());
+  answered_ = AccessRecord::Of(peer_.remote_address, std::time(nullptr), logged,
+                               response.result_int(), response.body().size());
+  if (!timing_) request_start_ = std::chrono::steady_clock::now();
   response_ = std::move(response);
   const bool close = !response_.keep_alive();
   stream_.expires_after(serving_.limits.request_timeout);
@@ -151,6 +157,7 @@ void HttpSession::Send(HttpResponse response, const HttpRequest* logged) {
 }
 
 void HttpSession::OnWrite(bool close, beast::error_code error) {
+  serving_.log.Record(answered_, std::chrono::steady_clock::now() - request_start_);
   if (error || close) return Close();
   ReadRequest();
 }

@@ -22,7 +22,7 @@
 #include "server/http_server.h"
 #include "server/limits.h"
 #include "server/listen_address.h"
-#include "server/site.h"
+#include "server/live_site.h"
 
 namespace {
 
@@ -90,17 +90,17 @@ int main(int argc, char** argv) {
     const unsigned io_threads = settings.io_threads > 0 ? settings.io_threads : std::max(1u, cores / 4);
 
     RaiseDescriptorLimit();
-    zelvo::AccessLog log(settings.access_log);
-    zelvo::Site site(settings);
+    zelvo::AccessLog log(settings.access_log, settings.access_log_json);
+    zelvo::LiveSite site(config, settings, log);
     if (!std::filesystem::is_directory(settings.site_root)) {
       std::cerr << "zelvo-serve: warning: the site root " << settings.site_root
                 << " is not a folder; only the pages are served\n";
     }
     zelvo::HttpServer server(site, endpoint, limits, log, threads);
-    std::cerr << "zelvo-serve: listening on " << Url(server.local_endpoint()) << " with "
-              << threads << " threads" << std::endl;
+    zelvo::Report("listening on " + Url(server.local_endpoint()) + " with " +
+                  std::to_string(threads) + " threads");
     server.Run(io_threads);
-    std::cerr << "zelvo-serve: stopped" << std::endl;
+    zelvo::Report("stopped");
     return 0;
   } catch (const zelvo::SettingsError& e) {
     std::cerr << "zelvo-serve: " << e.what() << "\n";

@@ -8,12 +8,12 @@
 #include "server/access_log.h"
 #include "server/connection_set.h"
 #include "server/limits.h"
-#include "server/site.h"
+#include "server/live_site.h"
 
 namespace zelvo {
 
 struct Serving {
-  const Site& site;
+  const LiveSite& site;
   const Limits& limits;
   AccessLog& log;
   ConnectionSet& connections;

@@ -85,6 +85,51 @@ TEST_F(AccessLogTest, AppendsOneLinePerRecordToItsFile) {
       << text.str();
 }
 
+TEST_F(AccessLogTest, RequestTimeAndTheJsonForm) {
+  using namespace std::chrono_literals;
+  HttpRequest request = Get("/search.asp?keyword=%B6");
+  request.set(http::field::user_agent, "x\"\n\xB6\xAF");
+  const AccessRecord record = AccessRecord::Of("10.0.0.7", kTime, &request, 200, 51);
+  EXPECT_EQ(CombinedLogLine(record, 1234567us).substr(CombinedLogLine(record).size()), " 1.234");
+  EXPECT_EQ(JsonLogLine(record, 3ms),
+            R"({"time":"2024-03-06T07:59:59+08:00","remote_addr":"10.0.0.7",)"
+            R"("request":"GET /search.asp?keyword=%B6 HTTP/1.1","status":200,"body_bytes_sent":51,)"
+            R"("http_referer":"http://127.0.0.1:8080/","http_user_agent":"x\"\n\ufffd\ufffd",)"
+            R"("request_time":0.003})");
+  EXPECT_NE(JsonLogLine(AccessRecord::Of("1.2.3.4", kTime, nullptr, 400, 0), 0ms)
+                .find(R"("request":null)"),
+            std::string::npos);
+}
+
+TEST_F(AccessLogTest, ReopenFollowsTheFileAfterRotationAndKeepsTheOldOneOnFailure) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("zelvo-access-reopen-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "access.log";
+  {
+    AccessLog log(file);
+    log.Record("127.0.0.1", nullptr, 400, 0);
+    std::filesystem::rename(file, dir / "access.log.1");
+    log.Record("127.0.0.1", nullptr, 401, 0);  // still the moved file
+    log.Reopen(file, true);
+    log.Record("127.0.0.1", nullptr, 402, 0);
+    EXPECT_THROW(log.Reopen(dir / "no-folder" / "x.log", false), std::system_error);
+    log.Record("127.0.0.1", nullptr, 403, 0);
+  }
+  auto slurp = [](const std::filesystem::path& f) {
+    std::ifstream in(f);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::string rotated = slurp(dir / "access.log.1"), current = slurp(file);
+  std::filesystem::remove_all(dir);
+  EXPECT_NE(rotated.find(" 401 "), std::string::npos) << rotated;
+  EXPECT_EQ(rotated.find("402"), std::string::npos) << rotated;
+  EXPECT_TRUE(std::regex_match(current, std::regex(R"(\{.*"status":402.*\}\n\{.*"status":403.*\}\n)")))
+      << current;
+}
+
 TEST_F(AccessLogTest, AFileThatCannotBeOpenedIsAnError) {
   EXPECT_THROW(AccessLog("/nonexistent-folder/access.log"), std::system_error);
 }

@@ -391,8 +391,8 @@ TEST(ServeAccessLogTest, OneCombinedLinePerAnswerAndNoSecrets) {
   EXPECT_TRUE(std::regex_match(
       log, std::regex("127\\.0\\.0\\.1 - - \\[\\d\\d/\\w{3}/\\d{4}:\\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\\] "
                       "\"GET /search\\.asp\\?keyword=%B6%AF HTTP/1\\.1\" 200 \\d+ "
-                      "\"http://127\\.0\\.0\\.1/\" \"test-agent\"\n"
-                      "127\\.0\\.0\\.1 - - \\[[^\\]]+\\] \"GET /missing\\.gif HTTP/1\\.1\" 404 \\d+ \"-\" \"-\"\n")))
+                      "\"http://127\\.0\\.0\\.1/\" \"test-agent\" \\d+\\.\\d{3}\n"
+                      "127\\.0\\.0\\.1 - - \\[[^\\]]+\\] \"GET /missing\\.gif HTTP/1\\.1\" 404 \\d+ \"-\" \"-\" \\d+\\.\\d{3}\n")))
       << log;
   for (const std::string& text : {log, site.ErrorOutput()}) {
     EXPECT_EQ(text.find("oker-cookie"), std::string::npos);
