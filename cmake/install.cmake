@@ -20,6 +20,7 @@ set(ZELVO_PREFIX_FROM_CONFIG "../..")
 set(ZELVO_SITE_ROOT "${ZELVO_PREFIX_FROM_CONFIG}/${ZELVO_DATA_DIR}/site")
 set(ZELVO_CATALOGUE_FILE "${ZELVO_PREFIX_FROM_CONFIG}/${ZELVO_CATALOGUE_DIR}/catalogue.db")
 set(ZELVO_LOGDIR "${ZELVO_PREFIX_FROM_CONFIG}/${ZELVO_LOG_DIR}")
+set(ZELVO_REGISTRY_DIR "${ZELVO_PREFIX_FROM_CONFIG}/${ZELVO_CATALOGUE_DIR}/registry")
 configure_file(${CMAKE_SOURCE_DIR}/contrib/site.toml.in ${CMAKE_BINARY_DIR}/contrib/site.toml @ONLY)
 
 # The service files name the installed paths in full.

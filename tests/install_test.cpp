@@ -34,8 +34,18 @@ TEST(InstallTest, AMovedInstalledTreeServesTheSite) {
   fs::create_directories(moved.parent_path());
   fs::rename(first, moved);
 
-  // Nothing may lead the programs to the build tree's library.
+  // Nothing may lead the programs to the build tree's library: the moved
+  // library is registered into the registry the example configuration names.
   unsetenv("LD_LIBRARY_PATH");
+  const char* registry = std::getenv("ZELVO_REGISTRY");
+  const std::string saved_registry = registry ? registry : "";
+  unsetenv("ZELVO_REGISTRY");
+  struct RestoreRegistry {
+    std::string value;
+    ~RestoreRegistry() {
+      if (!value.empty()) setenv("ZELVO_REGISTRY", value.c_str(), 1);
+    }
+  } restore{saved_registry};
   const std::string bin = (moved / "bin").string();
   const fs::path config = moved / "etc" / "zelvo_qx" / "site.toml";
   ProgramResult made = RunProgram(
@@ -43,6 +53,10 @@ TEST(InstallTest, AMovedInstalledTreeServesTheSite) {
        (moved / "var" / "lib" / "zelvo_qx" / "catalogue.db").string()},
       folder);
   ASSERT_EQ(made.status, 0) << made.err;
+  ProgramResult registered = RunProgram(
+      {bin + "/zelvo-regsvr", "--config", config.string(), (moved / "lib" / "libzelvo_qx.so").string()},
+      folder);
+  ASSERT_EQ(registered.status, 0) << registered.err;
   ProgramResult checked = RunProgram({bin + "/zelvo-serve", "--check", "--config", config.string()}, folder);
   ASSERT_EQ(checked.status, 0) << checked.err;
 
