@@ -53,6 +53,8 @@ int Check(const std::string& config) {
   zelvo::ParseListenAddress(settings.listen);
   if (!settings.admin_listen.empty()) zelvo::ParseListenAddress(settings.admin_listen);
   std::cerr << "zelvo-serve: the configuration " << settings.file.string() << " is sound\n";
+  const zelvo::PageDispatch pages(settings);  // every routed class from the registry
+  std::cerr << "zelvo-serve: the page classes are registered and load\n";
   if (const std::string why = zelvo::ProbeCatalogue(settings); !why.empty()) {
     std::cerr << "zelvo-serve: the catalogue does not answer: " << why << "\n";
     return 1;

@@ -39,7 +39,7 @@ softsiteurl = "http://x/soft/"
 };
 
 TEST_F(ProgramContractTest, EveryProgramAnswersVersion) {
-  for (const char* program : {"zelvo-serve", "zelvo-render", "zelvo-catalogue"}) {
+  for (const char* program : {"zelvo-serve", "zelvo-render", "zelvo-catalogue", "zelvo-regsvr"}) {
     const ProgramResult r = Run({program, "--version"});
     EXPECT_EQ(r.status, 0) << program;
     EXPECT_NE(r.out.find(std::string(program) + " "), std::string::npos) << r.out;
@@ -68,6 +68,21 @@ TEST_F(ProgramContractTest, CheckTriesTheCatalogue) {
   r = Run({"zelvo-serve", "--check", "--config", config});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("the catalogue answers"), std::string::npos) << r.err;
+}
+
+TEST_F(ProgramContractTest, CheckLoadsThePageClassesFromTheRegistry) {
+  ASSERT_EQ(Run({"zelvo-catalogue", "init", (folder_ / "catalogue.db").string()}).status, 0);
+  const std::string config = Config("http://x/", "catalogue.db").string();
+  const fs::path empty = folder_ / "empty";
+  fs::create_directories(empty);
+  const std::string registered = getenv("ZELVO_REGISTRY");
+  setenv("ZELVO_REGISTRY", empty.c_str(), 1);
+  const ProgramResult r = Run({"zelvo-serve", "--check", "--config", config});
+  setenv("ZELVO_REGISTRY", registered.c_str(), 1);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("is not registered in the registry folder " + empty.string()),
+            std::string::npos)
+      << r.err;
 }
 
 }  // namespace

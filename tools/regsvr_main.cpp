@@ -94,7 +94,9 @@ int main(int argc, char** argv) {
   app.add_flag("-u,--unregister", unregister, "remove the library's registration");
   app.add_flag("-s,--silent", silent, "print nothing on success (failures still go to stderr)");
   app.add_flag("--list", list, "print the registered classes: name, identity, threading, library");
-  app.add_flag("--version", version, "print LIBRARY's version information, without loading it");
+  app.add_flag("--version", version,
+               "print LIBRARY's version information, read from the file without loading it;\n"
+               "without LIBRARY, this program's version");
   app.add_option("--config", config, "configuration file whose [component] registry to use");
   app.add_option("library", library, "the component library, e.g. build/lib/libzelvo_qx.so");
   CLI11_PARSE(app, argc, argv);
@@ -105,7 +107,10 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (version) {
-      if (library.empty()) throw CLI::RequiredError("LIBRARY");
+      if (library.empty()) {
+        std::cout << "zelvo-regsvr " ZELVO_VERSION "\n";
+        return 0;
+      }
       return PrintVersion(library);
     }
     std::filesystem::path configured;
