@@ -6,6 +6,7 @@
 
 #include "platform/data_failures.h"
 #include "platform/database_file.h"
+#include "platform/like_pattern.h"
 #include "platform/sql_dialect.h"
 #include "platform/statement_cache.h"
 #include "values/failure.h"
@@ -183,12 +184,43 @@ std::string Pragma(sqlite3* db, const char* sql) {
   return value;
 }
 
+std::string_view TextOf(sqlite3_value* value) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  const int size = sqlite3_value_bytes(value);
+  return text ? std::string_view(text, size) : std::string_view();
+}
+
+// LIKE with the pages' meaning (platform/like_pattern.h) in place of
+// SQLite's own, which knows no "[...]" classes: "X like Y [escape Z]" calls
+// like(Y, X [, Z]). A Null operand gives Null.
+void Like(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return;
+  }
+  std::optional<char32_t> escape;
+  if (argc == 3) {
+    const std::string_view given = TextOf(argv[2]);
+    size_t end = 0;
+    if (!given.empty()) escape = NextCodePoint(given, end);
+    if (!escape || end != given.size()) {
+      sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+      return;
+    }
+  }
+  const std::string_view pattern = TextOf(argv[0]);
+  sqlite3_result_int(context, LikeMatches(TextOf(argv[1]), pattern, escape) ? 1 : 0);
+}
+
 sqlite3* OpenFile(const std::string& name, int flags) {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) FailOpen(db, sqlite3_errstr(rc));
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  for (int arguments : {2, 3}) {
+    sqlite3_create_function_v2(db, "like", arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               Like, nullptr, nullptr, nullptr);
+  }
   return db;
 }
 

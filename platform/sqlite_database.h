@@ -8,6 +8,7 @@
 // The handle stays reusable while the path names the file it opened (and,
 // read as immutable, while that file is unchanged). Statements are translated to SQLite's dialect and
 // prepared once per handle; only the first statement of a text is run.
+// LIKE has the pages' meaning (platform/like_pattern.h).
 // Fields: NULL is Null, INTEGER an integer, REAL a floating number, TEXT
 // text, except that text in a column declared as a date or time that reads
 // as a date is a Date.

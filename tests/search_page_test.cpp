@@ -91,6 +91,32 @@ TEST_F(SearchPageTest, FindsByTitleOrByActors) {
   EXPECT_EQ(site_.Log(), "");
 }
 
+// The search keeps the meaning LIKE has on SQL Server: character classes
+// and their negation, and Latin letters compared without regard to case.
+TEST_F(SearchPageTest, KeywordClassesAndLetterCaseAsOnSqlServer) {
+  site_.AddMovie({.articleid = 1, .title = "Batman", .name = "Christian Bale"});
+  site_.AddMovie({.articleid = 2, .title = "CAT 2", .name = "Émile"});
+  site_.AddMovie({.articleid = 3, .title = "Dune", .name = "émile"});
+  site_.AddMovie({.articleid = 4, .title = "[a-c] 之谜", .name = "甲"});
+  const struct {
+    std::vector<std::string> forms;
+    std::vector<int> ids;
+  } cases[] = {
+      {{"keyword=[a-c]", "typeid=片名"}, {1, 2, 4}},
+      {{"keyword=BAT", "typeid=片名"}, {1}},
+      {{"keyword=[^a-z]", "typeid=片名"}, {2, 4}},  // a character that is not a letter
+      {{"keyword=[[]a-c]", "typeid=片名"}, {4}},    // the bracket itself
+      {{"keyword=t_2", "typeid=片名"}, {2}},
+      // GBK holds the small é but not the capital: the actor stored as
+      // "Émile" is found by what a visitor can type.
+      {{"keyword=émile", "typeid=演员"}, {2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.forms[0]);
+    EXPECT_EQ(ResultIds(Search(c.forms).body), c.ids);
+  }
+}
+
 TEST_F(SearchPageTest, MessagesEndThePage) {
   site_.AddMovie({.articleid = 1, .title = "英雄"});
   const struct {

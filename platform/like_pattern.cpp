@@ -1,0 +1,116 @@
+#include "platform/like_pattern.h"
+
+#include <vector>
+
+#include "values/utf8.h"
+
+namespace zelvo {
+namespace {
+
+struct Element {
+  enum Kind { kAnyRun, kAnyOne, kCharacter, kClass } kind;
+  char32_t character = 0;               // kCharacter, folded
+  std::vector<CodePointRange> ranges;   // kClass, folded
+  bool negated = false;                 // kClass
+
+  bool Matches(char32_t c) const {
+    switch (kind) {
+      case kAnyOne: return true;
+      case kCharacter: return c == character;
+      case kClass: {
+        bool inside = false;
+        for (const CodePointRange& r : ranges) inside = inside || (c >= r.first && c <= r.last);
+        return inside != negated;
+      }
+      case kAnyRun: break;
+    }
+    return false;
+  }
+};
+
+std::vector<char32_t> FoldedCodePoints(std::string_view text) {
+  std::vector<char32_t> out;
+  for (size_t i = 0; i < text.size();) out.push_back(FoldLatinCase(NextCodePoint(text, i)));
+  return out;
+}
+
+std::vector<Element> Parse(std::string_view pattern, std::optional<char32_t> escape) {
+  const std::vector<char32_t> p = FoldedCodePoints(pattern);
+  std::vector<Element> elements;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const char32_t c = p[i];
+    if (escape && c == FoldLatinCase(*escape) && i + 1 < p.size()) {
+      elements.push_back({Element::kCharacter, p[++i], {}, false});
+    } else if (c == U'%') {
+      if (elements.empty() || elements.back().kind != Element::kAnyRun) {
+        elements.push_back({Element::kAnyRun, 0, {}, false});
+      }
+    } else if (c == U'_') {
+      elements.push_back({Element::kAnyOne, 0, {}, false});
+    } else if (c == U'[') {
+      size_t close = i + 1;
+      if (close < p.size() && p[close] == U'^') ++close;
+      while (close < p.size() && p[close] != U']') ++close;
+      if (close == p.size()) {  // never closed: the bracket itself
+        elements.push_back({Element::kCharacter, c, {}, false});
+        continue;
+      }
+      Element set{Element::kClass, 0, {}, false};
+      size_t j = i + 1;
+      if (p[j] == U'^') {
+        set.negated = true;
+        ++j;
+      }
+      for (; j < close; ++j) {
+        if (j + 2 < close && p[j + 1] == U'-') {
+          set.ranges.push_back({p[j], p[j + 2]});
+          j += 2;
+        } else {
+          set.ranges.push_back({p[j], p[j]});
+        }
+      }
+      elements.push_back(std::move(set));
+      i = close;
+    } else {
+      elements.push_back({Element::kCharacter, c, {}, false});
+    }
+  }
+  return elements;
+}
+
+}  // namespace
+
+char32_t FoldLatinCase(char32_t c) {
+  for (const CodePointRange& r : kFoldedCapitals) {
+    if (c >= r.first && c <= r.last) return c + 0x20;
+  }
+  return c;
+}
+
+bool LikeMatches(std::string_view text, std::string_view pattern,
+                 std::optional<char32_t> escape) {
+  const std::vector<Element> elements = Parse(pattern, escape);
+  const std::vector<char32_t> t = FoldedCodePoints(text);
+  // Every element but "%" takes exactly one character, so on a mismatch it
+  // is enough to let the last "%" take one character more.
+  size_t e = 0, c = 0;
+  std::optional<size_t> run_element, run_end;
+  while (c < t.size()) {
+    if (e < elements.size() && elements[e].kind == Element::kAnyRun) {
+      run_element = e++;
+      run_end = c;
+    } else if (e < elements.size() && elements[e].Matches(t[c])) {
+      ++e;
+      ++c;
+    } else if (run_element) {
+      e = *run_element + 1;
+      c = ++*run_end;
+    } else {
+      return false;
+    }
+  }
+  while (e < elements.size() && elements[e].kind == Element::kAnyRun) ++e;
+  return e == elements.size();
+}
+
+}  // namespace zelvo

@@ -1,0 +1,39 @@
+// LIKE with SQL Server's meaning, as the SQLite catalogue compares.
+#include "platform/like_pattern.h"
+
+#include <gtest/gtest.h>
+
+namespace zelvo {
+namespace {
+
+TEST(LikePatternTest, WildcardsClassesAndLetterCase) {
+  struct Case {
+    const char* text;
+    const char* pattern;
+    bool matches;
+  } cases[] = {
+      {"Batman", "batman", true},     {"Batman", "%TM%", true},     {"Batman", "%x%", false},
+      {"Batman", "[a-c]%", true},     {"batman", "[A-C]%", true},   {"Dune", "[a-c]%", false},
+      {"Dune", "[^a-c]%", true},      {"Batman", "[^a-c]%", false}, {"Batman", "[abc]atm_n", true},
+      {"a_c", "a[_]c", true},         {"abc", "a[_]c", false},      {"50%", "%[%]", true},
+      {"500", "%[%]", false},         {"abc", "a_c", true},         {"ac", "a_c", false},
+      {"", "%", true},                {"", "_", false},             {"a", "", false},
+      {"aXbXb", "a%b", true},         {"aXbXc", "a%b", false},      {"a-b", "%[-]%", true},
+      {"ÉCOLE", "%é%", true},         {"ＡＢＣ", "%ｂ%", true},     {"Straße", "STRASSE", false},
+      {"小李飞刀", "%飞%", true},     {"小李飞刀", "小_飞刀", true}, {"小李飞刀", "[^小]%", false},
+      {"a[b", "a[b", true},           {"ab", "a[]b", false},        {"x", "[^]", true},
+      {"Cat 2", "%[0-9]", true},      {"z", "[z-a]", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LikeMatches(c.text, c.pattern), c.matches) << c.text << " like " << c.pattern;
+  }
+}
+
+TEST(LikePatternTest, EscapeMakesTheNextCharacterLiteral) {
+  EXPECT_TRUE(LikeMatches("10%", "10!%", U'!'));
+  EXPECT_FALSE(LikeMatches("100", "10!%", U'!'));
+  EXPECT_TRUE(LikeMatches("[x]", "![x]", U'!'));
+}
+
+}  // namespace
+}  // namespace zelvo
