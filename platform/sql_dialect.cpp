@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/postgres_like.h"
 #include "values/utf8.h"
 
 namespace zelvo {
@@ -173,6 +174,12 @@ class Translator {
           }
         }
       }
+      if (dialect_ == SqlDialect::kPostgres) {
+        if (const size_t past = TranslateLike(i, end, out); past != std::string::npos) {
+          i = past;
+          continue;
+        }
+      }
       if (t.kind == Token::kBracketName && dialect_ == SqlDialect::kPostgres) {
         out += '"';
         out += t.text.substr(1, t.text.size() - 2);
@@ -183,6 +190,37 @@ class Translator {
       ++i;
     }
     return out;
+  }
+
+  bool IsName(size_t i) const {
+    return i < tokens_.size() &&
+           (tokens_[i].kind == Token::kWord || tokens_[i].kind == Token::kQuotedName ||
+            tokens_[i].kind == Token::kBracketName);
+  }
+
+  // "name [not] like operand", the name possibly qualified ("t.title") and
+  // the operand one token (a "?", a literal, a name), with no escape
+  // clause: appends its PostgreSQL form to out and returns the index past
+  // it; npos, appending nothing, for anything else.
+  size_t TranslateLike(size_t i, size_t end, std::string& out) const {
+    if (!IsName(i) || IsWord(i, "not") || IsWord(i, "like")) return std::string::npos;
+    size_t name_end = i + 1;
+    while (IsPunct(name_end, '.') && IsName(name_end + 1)) name_end += 2;
+    size_t like = NextSolid(name_end);
+    const bool negated = IsWord(like, "not");
+    if (negated) like = NextSolid(like + 1);
+    if (!IsWord(like, "like")) return std::string::npos;
+    const size_t operand = NextSolid(like + 1);
+    if (operand >= end || !(IsName(operand) || IsPunct(operand, '?') ||
+                            tokens_[operand].kind == Token::kString)) {
+      return std::string::npos;
+    }
+    const size_t after = NextSolid(operand + 1);
+    if (IsWord(after, "escape") || IsPunct(after, '(') || IsPunct(after, '.')) {
+      return std::string::npos;
+    }
+    out += PostgresLike(Emit(i, name_end), Emit(operand, operand + 1), negated);
+    return operand + 1;
   }
 
   // Appends " limit N" before any trailing blanks and semicolons.

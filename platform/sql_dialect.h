@@ -7,8 +7,9 @@
 //   year(dateandtime)=year(getdate()) and month(dateandtime)=month(getdate())
 //   and day(dateandtime)=day(getdate())
 // (any case, any spacing) into the equivalent range from today's start to
-// tomorrow's start, so an index on dateandtime serves it. Text inside string
-// literals and quoted names is never touched. The translation depends only
+// tomorrow's start, so an index on dateandtime serves it. For PostgreSQL,
+// "x [not] like p" keeps the pages' meaning (platform/postgres_like.h).
+// Text inside string literals and quoted names is never touched. The translation depends only
 // on the text, so a translated statement can be prepared once and reused.
 #ifndef ZELVO_PLATFORM_SQL_DIALECT_H_
 #define ZELVO_PLATFORM_SQL_DIALECT_H_

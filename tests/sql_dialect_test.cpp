@@ -45,9 +45,9 @@ TEST(SqlDialectTest, TranslatesThePagesForms) {
        "select 1 from t where (dateandtime >= current_date and dateandtime < current_date + 1) or "
        "best=1"},
       // Literals and quoted names are left alone; only a leading top counts.
-      {"select * from learning where title like 'top 5 getdate() year(x)' and \"year\"=1",
-       "select * from learning where title like 'top 5 getdate() year(x)' and \"year\"=1",
-       "select * from learning where title like 'top 5 getdate() year(x)' and \"year\"=1"},
+      {"select * from learning where title = 'top 5 getdate() year(x)' and \"year\"=1",
+       "select * from learning where title = 'top 5 getdate() year(x)' and \"year\"=1",
+       "select * from learning where title = 'top 5 getdate() year(x)' and \"year\"=1"},
       {"select [where] from learning", "select [where] from learning",
        "select \"where\" from learning"},
       {"update learning set hits=hits+1 where articleID=12",
@@ -60,6 +60,60 @@ TEST(SqlDialectTest, TranslatesThePagesForms) {
     EXPECT_EQ(TranslateSql(c.sql, SqlDialect::kPostgres), c.postgres);
     EXPECT_EQ(TranslateSql(c.sql, SqlDialect::kSqlServer), c.sql);
   }
+}
+
+// Where the parameter markers of a statement stand: each "?" outside string
+// literals, as a driver looking for markers counts them.
+size_t MarkersOutsideLiterals(const std::string& sql) {
+  size_t markers = 0;
+  bool in_literal = false;
+  for (char c : sql) {
+    if (c == '\'') in_literal = !in_literal;
+    if (c == '?' && !in_literal) ++markers;
+  }
+  return markers;
+}
+
+TEST(SqlDialectTest, LikeKeepsItsMeaningOnPostgres) {
+  const std::string search =
+      TranslateSql("select * from learning where title Like ? order by articleid",
+                   SqlDialect::kPostgres);
+  // Both sides read with Latin capitals in their small form, then a regular
+  // expression match; the search text is still the one bound parameter.
+  EXPECT_TRUE(search.starts_with("select * from learning where translate(title, 'ABC"))
+      << search;
+  EXPECT_NE(search.find(") ~ (select case when q.p is null"), std::string::npos);
+  EXPECT_NE(search.find("translate(cast(? as text), 'ABC"), std::string::npos);
+  EXPECT_TRUE(search.ends_with(" order by articleid"));
+  EXPECT_EQ(MarkersOutsideLiterals(search), 1u);
+  EXPECT_EQ(search.find("\\''"), std::string::npos) << "no literal ends in a backslash";
+
+  struct Case {
+    const char* sql;
+    const char* starts;  // the translation begins so; nullptr: left as it is
+  } cases[] = {
+      {"select 1 from t where name not like '%a%'", "select 1 from t where translate(name, '"},
+      {"select 1 from t where t.[where] LIKE ?", "select 1 from t where translate(t.\"where\", '"},
+      {"select 1 from t where title like 'a!%' escape '!'", nullptr},
+      {"select 1 from t where title like upper(?)", nullptr},
+      {"select 'x like y' from t", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const std::string translated = TranslateSql(c.sql, SqlDialect::kPostgres);
+    if (!c.starts) {
+      EXPECT_EQ(translated, c.sql);
+      continue;
+    }
+    EXPECT_TRUE(translated.starts_with(c.starts)) << translated;
+    EXPECT_EQ(translated.find(" like "), std::string::npos);
+  }
+  EXPECT_NE(TranslateSql("select 1 from t where name not like ?", SqlDialect::kPostgres)
+                .find(") !~ (select"),
+            std::string::npos);
+  // SQLite's LIKE is replaced by a function of the handle, not by text.
+  EXPECT_EQ(TranslateSql("select * from learning where title Like ?", SqlDialect::kSqlite),
+            "select * from learning where title Like ?");
 }
 
 // Local date and time a number of seconds from now.
