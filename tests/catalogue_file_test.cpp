@@ -23,25 +23,42 @@ using testing::SiteFixture;
 std::string Bytes(const fs::path& file) { return e2e::Slurp(file); }
 
 // The pages as a process that may not write the catalogue. As root (which
-// file modes do not stop) the renderer runs as nobody; otherwise the modes
-// alone refuse it.
+// file modes do not stop) the renderer runs as nobody, when nobody can reach
+// it; otherwise the file is made immutable (chattr +i), which root respects,
+// in a folder root can write. Not as root, the modes alone refuse it.
 class ReadOnlyCatalogueTest : public ::testing::TestWithParam<bool> {
  protected:
+  static constexpr const char* kNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+
   void SetUp() override {
     site_.AddCategory("动作片");
     site_.AddMovie({.articleid = 1, .title = "只读的电影", .hits = 5});
     site_.AddEpisode(1, "1", "http://media/one.rm");
     const bool folder_writable = GetParam();
-    if (geteuid() == 0) {
-      if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
-      options_.run_under = "setpriv --reuid=65534 --regid=65534 --clear-groups";
-      fs::permissions(site_.dir(), folder_writable ? fs::perms::all : fs::perms(0755));
-    } else {
+    if (geteuid() != 0) {
       fs::permissions(site_.database(), fs::perms(0444));
       fs::permissions(site_.dir(), folder_writable ? fs::perms(0777) : fs::perms(0555));
+      return;
     }
+    fs::permissions(site_.dir(), folder_writable ? fs::perms::all : fs::perms(0755));
+    const std::string nobody_reaches =
+        std::string(kNobody) + " sh -c " +
+        testing::ShellQuote("test -x " + std::string(ZELVO_BIN_DIR) + "/zelvo-render && test -r " +
+                            site_.config().string()) +
+        " 2>/dev/null";
+    if (std::system(nobody_reaches.c_str()) == 0) {
+      options_.run_under = kNobody;
+      return;
+    }
+    if (!folder_writable) GTEST_SKIP() << "nobody cannot reach the renderer here";
+    immutable_ = std::system(("chattr +i " + testing::ShellQuote(site_.database().string()) +
+                              " 2>/dev/null").c_str()) == 0;
+    if (!immutable_) GTEST_SKIP() << "neither nobody nor chattr can refuse writes here";
   }
   void TearDown() override {
+    if (immutable_) {
+      std::system(("chattr -i " + testing::ShellQuote(site_.database().string())).c_str());
+    }
     fs::permissions(site_.dir(), fs::perms(0755));
     fs::permissions(site_.database(), fs::perms(0644));
   }
@@ -54,6 +71,7 @@ class ReadOnlyCatalogueTest : public ::testing::TestWithParam<bool> {
 
   SiteFixture site_;
   RenderOptions options_;
+  bool immutable_ = false;
 };
 
 TEST_P(ReadOnlyCatalogueTest, ReadingPagesAreServedAndWritesAreSkipped) {
