@@ -18,12 +18,12 @@ class Processes:
     def __init__(self):
         self._running = []
 
-    def start(self, argv, log_path, env=None):
+    def start(self, argv, log_path):
         """Starts argv with its output going to log_path; returns the Popen."""
         log = open(log_path, "ab")
         try:
             proc = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT,
-                                    stdin=subprocess.DEVNULL, env=env, start_new_session=True)
+                                    stdin=subprocess.DEVNULL, start_new_session=True)
         finally:
             log.close()
         self._running.append(proc)

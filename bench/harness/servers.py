@@ -48,16 +48,17 @@ def sqlite_catalogue(path):
 class Zelvo:
     """One zelvo-serve on a catalogue ([catalogue] values as a dict)."""
 
-    def __init__(self, procs, binary, folder, catalogue, site_root, base_url_host=HOST):
+    def __init__(self, procs, binary, folder, catalogue, site_root):
         self.procs, self.folder = procs, folder
         os.makedirs(os.path.join(folder, "log"), exist_ok=True)
         config = os.path.join(folder, "zelvo.toml")
-        with open(config, "w") as out:
+        # Private: the catalogue section may hold a password.
+        with os.fdopen(os.open(config, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w") as out:
             out.write(toml_table("catalogue", catalogue))
             out.write(toml_table("site", {
-                "siteurl": "http://%s/" % base_url_host,
-                "adscripturl": "http://%s/js_ad/" % base_url_host,
-                "softsiteurl": "http://%s/soft/" % base_url_host,
+                "siteurl": "http://%s/" % HOST,
+                "adscripturl": "http://%s/js_ad/" % HOST,
+                "softsiteurl": "http://%s/soft/" % HOST,
                 "root": site_root}))
             out.write(toml_table("server", {
                 "listen": "%s:0" % HOST, "threads": 0,
@@ -70,7 +71,7 @@ class Zelvo:
                         os.path.join(bin_dir, os.pardir, "lib", "libzelvo_qx.so")], check=True)
         self.output = os.path.join(folder, "zelvo-serve.out")
         self.proc = procs.start([binary, "--config", config, "--listen", "%s:0" % HOST],
-                                self.output, env=dict(os.environ))
+                                self.output)
         self.base = "http://%s:%d" % (HOST, self._port())
 
     def _port(self):
