@@ -185,3 +185,29 @@ def markdown(meta, rows, pages):
                meta["yardsticks"], meta["steal_pct"], meta["load_average_at_start"])]
     parts = pages_tables(rows, pages) + writes_table(rows) + first_answer_table(rows)
     return "\n".join(head + parts + goals(rows, pages))
+
+
+def comparison(before, after):
+    """Rows of two runs side by side, matched by mode, size, connections, page and server."""
+    def key(r):
+        return (r["mode"], r["size"], r["conns"], r["page"], r["server"])
+
+    def p99(r):   # of a first-answer row: the new connections' first answers
+        return r["probe_p99_ms"] if r["mode"] == "first-answer" else r["p99_ms"]
+    earlier = {key(r): r for r in before["rows"]}
+    cells = []
+    for r in after["rows"]:
+        b = earlier.get(key(r))
+        if not b:
+            continue
+        cells.append([r["mode"], r["page"], r["server"], fmt(r["size"]), str(r["conns"]),
+                      fmt(b["rps"]), fmt(r["rps"]), fmt(ratio(r["rps"], b["rps"]), 2),
+                      fmt(p99(b), 2), fmt(p99(r), 2),
+                      fmt(mib(b.get("rss_kib")), 1), fmt(mib(r.get("rss_kib")), 1)])
+    return ("## Before and after\n\nbefore: %s, %s\nafter: %s, %s\n"
+            "(p99 of a first-answer row is that of the new connections' first answers)\n\n"
+            % (before["meta"]["date"], before["meta"]["commit"], after["meta"]["date"],
+               after["meta"]["commit"])
+            + table(["mode", "page", "server", "movies", "connections", "req/s before", "req/s after",
+                     "after/before", "p99 ms before", "p99 ms after", "RSS MiB before",
+                     "RSS MiB after"], cells))
