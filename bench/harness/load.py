@@ -9,7 +9,10 @@ its VmHWM after the high-water mark was reset just before it
 highest since the server started.
 """
 
+import glob
+import os
 import re
+import time
 
 WRK_TIMEOUT = "30s"
 
@@ -67,6 +70,46 @@ class PeakRss:
         return int(m.group(1)) if m else None
 
 
+def cpu_ticks(pids):
+    """CPU time (clock ticks) used so far by the processes pids and their children."""
+    total = 0
+    for pid in pids:
+        family = [str(pid)]
+        for listing in glob.glob("/proc/%d/task/*/children" % pid):
+            try:
+                with open(listing) as f:
+                    family += f.read().split()
+            except OSError:
+                pass
+        for member in family:
+            try:
+                with open("/proc/%s/stat" % member) as f:
+                    fields = f.read().rpartition(")")[2].split()
+                total += int(fields[11]) + int(fields[12])   # utime, stime
+            except (OSError, IndexError, ValueError):
+                pass
+    return total
+
+
+def wait_idle(pids, limit=120.0):
+    """Waits until the servers pids have finished the work wrk left them.
+
+    wrk stops at its deadline with requests still in flight; a server goes on
+    answering them (a slow page on a large catalogue for seconds), and that
+    work would be measured against the next load. Idle is under a tenth of a
+    core over a quarter of a second.
+    """
+    tick = os.sysconf("SC_CLK_TCK")
+    deadline = time.monotonic() + limit
+    last = cpu_ticks(pids)
+    while time.monotonic() < deadline:
+        time.sleep(0.25)
+        now = cpu_ticks(pids)
+        if (now - last) / tick < 0.025:
+            return
+        last = now
+
+
 def wrk(procs, url, conns, duration, threads=None):
     """Runs wrk on url; returns its figures and the raw output."""
     threads = threads or min(conns, 4 if conns <= 256 else 8)
@@ -78,13 +121,16 @@ def wrk(procs, url, conns, duration, threads=None):
     return parse_wrk(out), out
 
 
-def measure(procs, url, conns, duration, warmup, pid=None):
-    """A warm-up, then the measured load; with pid, the server's peak RSS during it."""
+def measure(procs, url, conns, duration, warmup, pids, rss_pid=None):
+    """A warm-up, then the measured load, each followed by waiting until the servers pids are
+    idle; with rss_pid, that server's peak RSS during the measured load."""
     if warmup and warmup not in ("0", "0s"):
         wrk(procs, url, conns, warmup)
-    rss = PeakRss(pid) if pid else None
+        wait_idle(pids)
+    rss = PeakRss(rss_pid) if rss_pid else None
     if rss:
         rss.reset()
     figures, raw = wrk(procs, url, conns, duration)
     figures["rss_kib"] = rss.peak_kib() if rss else None
+    wait_idle(pids)
     return figures, raw

@@ -45,7 +45,7 @@ def pages_tables(rows, pages):
     out = []
     for size in sizes:
         for conns in conns_list:
-            header = ["page", "bytes", "zelvo req/s", "p50 ms", "p99 ms", "RSS MiB", "failed",
+            header = ["page", "bytes", "zelvo req/s", "p50 ms", "p99 ms", "answers", "RSS MiB", "failed",
                       "nginx req/s", "zelvo/nginx"]
             if has_php:
                 header += ["PHP req/s", "zelvo/PHP"]
@@ -58,7 +58,8 @@ def pages_tables(rows, pages):
                     continue
                 n = by.get((size, conns, page, "nginx"))
                 line = [page, fmt(z["bytes"]), fmt(z["rps"]), fmt(z["p50_ms"], 2),
-                        fmt(z["p99_ms"], 2), fmt(mib(z["rss_kib"]), 1), fmt(failed(z)),
+                        fmt(z["p99_ms"], 2), fmt(z["requests"]), fmt(mib(z["rss_kib"]), 1),
+                        fmt(failed(z)),
                         fmt(n["rps"]) if n else "-", fmt(ratio(z["rps"], n and n["rps"]), 3)]
                 if has_php:
                     p = by.get((size, conns, page, "php"))
@@ -179,9 +180,9 @@ def goals(rows, pages):
 
 def markdown(meta, rows, pages):
     head = ["## zelvo-serve benchmark, %s\n" % meta["date"],
-            "%s; %d cores; wrk %s per load after a %s warm-up, time-out %s; %s; CPU stolen by the "
+            "%s (%s); %d cores; wrk %s per load after a %s warm-up, time-out %s; %s; CPU stolen by the "
             "hypervisor during the run: %s%%; load average at the start: %s\n"
-            % (meta["commit"], meta["cores"], meta["duration"], meta["warmup"], meta["wrk_timeout"],
+            % (meta["commit"], meta["status"], meta["cores"], meta["duration"], meta["warmup"], meta["wrk_timeout"],
                meta["yardsticks"], meta["steal_pct"], meta["load_average_at_start"])]
     parts = pages_tables(rows, pages) + writes_table(rows) + first_answer_table(rows)
     return "\n".join(head + parts + goals(rows, pages))

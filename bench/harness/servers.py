@@ -136,6 +136,11 @@ class Yardsticks:
         except KeyError:
             return None
 
+    @property
+    def pids(self):
+        """The master processes (their workers are their children)."""
+        return [p.pid for p in (self.nginx, self.fpm) if p]
+
     def peer_catalogue(self, size, generated):
         """Gives the PHP peer its own copy of the generator's file of that size."""
         target = os.path.join(self.folder, "peerdb", str(size), "catalogue.db")
