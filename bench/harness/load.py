@@ -121,11 +121,14 @@ def wrk(procs, url, conns, duration, threads=None):
     return parse_wrk(out), out
 
 
+WARMUP_CONNS = 16   # enough to fill the caches; few left in flight to wait for
+
+
 def measure(procs, url, conns, duration, warmup, pids, rss_pid=None):
     """A warm-up, then the measured load, each followed by waiting until the servers pids are
     idle; with rss_pid, that server's peak RSS during the measured load."""
     if warmup and warmup not in ("0", "0s"):
-        wrk(procs, url, conns, warmup)
+        wrk(procs, url, min(conns, WARMUP_CONNS), warmup)
         wait_idle(pids)
     rss = PeakRss(rss_pid) if rss_pid else None
     if rss:

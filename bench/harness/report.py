@@ -180,7 +180,8 @@ def goals(rows, pages):
 
 def markdown(meta, rows, pages):
     head = ["## zelvo-serve benchmark, %s\n" % meta["date"],
-            "%s (%s); %d cores; wrk %s per load after a %s warm-up, time-out %s; %s; CPU stolen by the "
+            "%s (%s); %d cores; wrk %s per load after a %s warm-up (at most 16 connections), time-out %s; "
+            "%s; CPU stolen by the "
             "hypervisor during the run: %s%%; load average at the start: %s\n"
             % (meta["commit"], meta["status"], meta["cores"], meta["duration"], meta["warmup"], meta["wrk_timeout"],
                meta["yardsticks"], meta["steal_pct"], meta["load_average_at_start"])]
