@@ -21,16 +21,22 @@ PageDispatch::PageDispatch(Settings settings) : settings_(std::move(settings)) {
   }
 }
 
-std::optional<HttpResponse> PageDispatch::Handle(const HttpRequest& request,
-                                                 const Peer& peer) const {
+std::optional<std::string> PageDispatch::PageOf(const HttpRequest& request) const {
   const std::string_view target = request.target();
   std::string path = PercentDecodeGbk(target.substr(0, target.find('?')), false);
   if (path == "/") path = "/default.asp";
-
   if (path.rfind('/') != 0) return std::nullopt;
-  const std::string page = AsciiLower(std::string_view(path).substr(1));
+  std::string page = AsciiLower(std::string_view(path).substr(1));
+  if (!pages_.contains(page)) return std::nullopt;
+  return page;
+}
+
+std::optional<HttpResponse> PageDispatch::Handle(const HttpRequest& request,
+                                                 const Peer& peer) const {
+  const std::optional<std::string> page_name = PageOf(request);
+  if (!page_name) return std::nullopt;
+  const std::string& page = *page_name;
   const auto route = pages_.find(page);
-  if (route == pages_.end()) return std::nullopt;
   if (request.method() != http::verb::get && request.method() != http::verb::head &&
       request.method() != http::verb::post) {
     HttpResponse res = StatusResponse(http::status::method_not_allowed, request);

@@ -33,6 +33,10 @@ class PageDispatch {
   // address is not a page.
   std::optional<HttpResponse> Handle(const HttpRequest& request, const Peer& peer) const;
 
+  // The page file name ("default.asp") a request's address is routed to, or
+  // nothing when it is not a page.
+  std::optional<std::string> PageOf(const HttpRequest& request) const;
+
   const Settings& settings() const { return settings_; }
 
  private:

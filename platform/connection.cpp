@@ -1,5 +1,6 @@
 #include "platform/connection.h"
 
+#include "platform/catalogue_failures.h"
 #include "platform/data_failures.h"
 #include "platform/handle_pool.h"
 #include "platform/recordset.h"
@@ -13,7 +14,12 @@ Connection::~Connection() = default;
 
 void Connection::Open(std::string_view connection_string) {
   if (pooled_) throw Failure(kObjectOpen, "The connection is already open");
-  pooled_ = HandlePool::Instance().Acquire(backend_, connection_string);
+  try {
+    pooled_ = HandlePool::Instance().Acquire(backend_, connection_string);
+  } catch (...) {
+    CountCatalogueFailure(CatalogueFailure::kConnect);
+    throw;
+  }
 }
 
 std::shared_ptr<Recordset> Connection::Execute(std::string_view sql) {

@@ -39,15 +39,19 @@ std::unique_ptr<PooledHandle> HandlePool::Acquire(Backend backend,
       std::unique_ptr<DatabaseHandle> handle = std::move(it->second.back());
       it->second.pop_back();
       if (handle->Reusable()) {
+        in_use_.fetch_add(1, std::memory_order_relaxed);
         return std::make_unique<PooledHandle>(std::move(key), std::move(handle));
       }
     }
   }
-  return std::make_unique<PooledHandle>(std::move(key),
-                                        OpenDatabase(backend, connection_string));
+  auto fresh = std::make_unique<PooledHandle>(std::move(key),
+                                              OpenDatabase(backend, connection_string));
+  in_use_.fetch_add(1, std::memory_order_relaxed);
+  return fresh;
 }
 
 void HandlePool::Release(const std::string& key, std::unique_ptr<DatabaseHandle> handle) {
+  in_use_.fetch_sub(1, std::memory_order_relaxed);
   if (!handle->Reusable()) return;
   std::lock_guard<std::mutex> lock(mutex_);
   idle_[key].push_back(std::move(handle));

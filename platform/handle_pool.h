@@ -4,6 +4,7 @@
 #ifndef ZELVO_PLATFORM_HANDLE_POOL_H_
 #define ZELVO_PLATFORM_HANDLE_POOL_H_
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,12 +41,16 @@ class HandlePool {
   // Takes a lent handle back; one that is no longer reusable is finished.
   void Release(const std::string& key, std::unique_ptr<DatabaseHandle> handle);
 
+  // Handles lent and not yet given back.
+  int64_t InUse() const { return in_use_.load(std::memory_order_relaxed); }
+
  private:
   HandlePool();
   std::string KeyOf(Backend backend, std::string_view connection_string) const;
 
   const uint64_t salt_;
   std::mutex mutex_;
+  std::atomic<int64_t> in_use_{0};
   std::unordered_map<std::string, std::vector<std::unique_ptr<DatabaseHandle>>> idle_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "platform/catalogue_failures.h"
 #include "platform/connection.h"
 #include "platform/data_failures.h"
 #include "platform/database.h"
@@ -9,6 +10,20 @@
 #include "values/utf8.h"
 
 namespace zelvo {
+
+namespace {
+
+// A statement run for the recordset; a failure is counted for the metrics.
+ResultSet RunCounted(DatabaseHandle& db, std::string_view sql, const std::vector<Variant>& params) {
+  try {
+    return db.Run(sql, params);
+  } catch (...) {
+    CountCatalogueFailure(CatalogueFailure::kQuery);
+    throw;
+  }
+}
+
+}  // namespace
 
 namespace {
 
@@ -50,7 +65,7 @@ void Recordset::Open(std::string_view sql, const Variant& active_connection, int
 }
 
 void Recordset::Load(DatabaseHandle& db, std::string_view sql, const std::vector<Variant>& params) {
-  ResultSet result = db.Run(sql, params);
+  ResultSet result = RunCounted(db, sql, params);
   if (!result.has_columns) return;
   columns_ = std::move(result.columns);
   rows_ = std::move(result.rows);
@@ -144,7 +159,7 @@ void Recordset::Update() {
   const std::string insert =
       values.empty() ? "insert into " + table_ + " default values"
                      : "insert into " + table_ + " (" + names + ") values (" + marks + ")";
-  connection_.as<Connection>().handle().Run(insert, values);
+  RunCounted(connection_.as<Connection>().handle(), insert, values);
   rows_.push_back(std::move(*new_row_));
   new_row_.reset();
   position_ = static_cast<int64_t>(rows_.size()) - 1;

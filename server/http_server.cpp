@@ -26,13 +26,21 @@ void RunLoop(boost::asio::io_context& io) {
 }  // namespace
 
 HttpServer::HttpServer(LiveSite& site, const boost::asio::ip::tcp::endpoint& endpoint,
-                       const Limits& limits, AccessLog& log, unsigned page_threads)
+                       const Limits& limits, AccessLog& log, unsigned page_threads,
+                       std::optional<boost::asio::ip::tcp::endpoint> admin)
     : site_(site),
       pages_(page_threads),
       signals_(io_, SIGINT, SIGTERM),
       reload_signals_(io_, SIGHUP, SIGUSR1),
-      serving_{site, limits, log, connections_, pages_},
-      listener_(std::make_shared<Listener>(io_, endpoint, serving_)) {}
+      serving_{site, limits, log, connections_, metrics_, pages_},
+      listener_(std::make_shared<Listener>(io_, endpoint, serving_)) {
+  if (admin) admin_ = std::make_shared<AdminListener>(io_, *admin, serving_);
+}
+
+std::optional<boost::asio::ip::tcp::endpoint> HttpServer::admin_endpoint() const {
+  if (!admin_) return std::nullopt;
+  return admin_->local_endpoint();
+}
 
 HttpServer::~HttpServer() {
   pages_.stop();
@@ -43,11 +51,13 @@ void HttpServer::Run(unsigned io_threads) {
   signals_.async_wait([this](boost::system::error_code error, int) {
     if (error) return;
     reload_signals_.cancel();
+    if (admin_) admin_->Stop();
     listener_->Stop();
     connections_.StopAll();
   });
   WaitForReload();
   listener_->Start();
+  if (admin_) admin_->Start();
 
   std::vector<std::thread> pool;
   for (unsigned i = 1; i < io_threads; ++i) pool.emplace_back([this] { RunLoop(io_); });

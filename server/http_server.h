@@ -10,8 +10,10 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <memory>
+#include <optional>
 
 #include "server/access_log.h"
+#include "server/admin_listener.h"
 #include "server/connection_set.h"
 #include "server/limits.h"
 #include "server/listener.h"
@@ -25,11 +27,15 @@ class HttpServer {
   // Binds the address, starts page_threads threads for the pages and starts
   // catching SIGINT and SIGTERM; throws boost::system::system_error when the
   // address cannot be bound. site, limits and log must outlive the server.
+  // admin, when given, is the address of the admin listener
+  // (admin_listener.h).
   HttpServer(LiveSite& site, const boost::asio::ip::tcp::endpoint& endpoint,
-             const Limits& limits, AccessLog& log, unsigned page_threads);
+             const Limits& limits, AccessLog& log, unsigned page_threads,
+             std::optional<boost::asio::ip::tcp::endpoint> admin = std::nullopt);
   ~HttpServer();
 
   boost::asio::ip::tcp::endpoint local_endpoint() const { return listener_->local_endpoint(); }
+  std::optional<boost::asio::ip::tcp::endpoint> admin_endpoint() const;
 
   // Serves the connections on `io_threads` threads, the calling one among
   // them, until SIGINT or SIGTERM arrives; then stops accepting, lets every
@@ -47,8 +53,10 @@ class HttpServer {
   boost::asio::signal_set signals_;
   boost::asio::signal_set reload_signals_;
   ConnectionSet connections_;
+  Metrics metrics_;
   Serving serving_;
   std::shared_ptr<Listener> listener_;
+  std::shared_ptr<AdminListener> admin_;
 };
 
 }  // namespace zelvo

@@ -121,8 +121,10 @@ void HttpSession::Answer(HttpRequest request) {
   // connection's strand to be written.
   asio::post(serving_.pages, [self = shared_from_this()] {
     HttpResponse response;
+    const std::shared_ptr<const Site> site = self->serving_.site.Current();
     try {
-      response = self->serving_.site.Current()->Handle(self->request_, self->peer_);
+      self->metrics_label_ = site->MetricsLabel(self->request_);
+      response = site->Handle(self->request_, self->peer_);
     } catch (...) {
       response = StatusResponse(http::status::internal_server_error, self->request_);
     }
@@ -134,6 +136,7 @@ void HttpSession::Answer(HttpRequest request) {
 }
 
 void HttpSession::Reject(http::status status) {
+  metrics_label_ = "other";
   const HttpRequest* header = reader_.Header();
   HttpRequest plain(http::verb::get, "/", 11);
   HttpResponse response = StatusResponse(status, header ? *header : plain);
@@ -157,7 +160,9 @@ void HttpSession::Send(HttpResponse response, const HttpRequest* logged) {
 }
 
 void HttpSession::OnWrite(bool close, beast::error_code error) {
-  serving_.log.Record(answered_, std::chrono::steady_clock::now() - request_start_);
+  const auto request_time = std::chrono::steady_clock::now() - request_start_;
+  serving_.log.Record(answered_, request_time);
+  serving_.metrics.Observe(metrics_label_, answered_.status, answered_.body_bytes, request_time);
   if (error || close) return Close();
   ReadRequest();
 }

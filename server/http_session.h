@@ -65,6 +65,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::chrono::steady_clock::time_point request_start_;  // its first byte
   bool timing_ = false;  // request_start_ is set for the request being read
   AccessRecord answered_;  // logged once the answer has gone out
+  std::string metrics_label_;  // what the metrics count the answer under
   HttpResponse response_;
   bool reading_ = false;  // a read of the next request is pending
   bool sending_ = false;  // counted as sending a request in the connection set

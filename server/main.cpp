@@ -98,9 +98,14 @@ int main(int argc, char** argv) {
       std::cerr << "zelvo-serve: warning: the site root " << settings.site_root
                 << " is not a folder; only the pages are served\n";
     }
-    zelvo::HttpServer server(site, endpoint, limits, log, threads);
+    std::optional<boost::asio::ip::tcp::endpoint> admin;
+    if (!settings.admin_listen.empty()) admin = zelvo::ParseListenAddress(settings.admin_listen);
+    zelvo::HttpServer server(site, endpoint, limits, log, threads, admin);
     zelvo::Report("listening on " + Url(server.local_endpoint()) + " with " +
                   std::to_string(threads) + " threads");
+    if (const auto bound = server.admin_endpoint()) {
+      zelvo::Report("admin on " + Url(*bound) + " (/healthz, /metrics)");
+    }
     server.Run(io_threads);
     zelvo::Report("stopped");
     return 0;

@@ -9,6 +9,7 @@
 #include "server/connection_set.h"
 #include "server/limits.h"
 #include "server/live_site.h"
+#include "server/metrics.h"
 
 namespace zelvo {
 
@@ -17,6 +18,7 @@ struct Serving {
   const Limits& limits;
   AccessLog& log;
   ConnectionSet& connections;
+  Metrics& metrics;
   // Runs the pages and reads the site files, so that a slow page (or one
   // waiting for its catalogue write) never holds up accepting, reading and
   // writing connections, which have threads of their own.

@@ -11,4 +11,8 @@ HttpResponse Site::Handle(const HttpRequest& request, const Peer& peer) const {
   return files_.Serve(request, target.substr(0, target.find('?')));
 }
 
+std::string Site::MetricsLabel(const HttpRequest& request) const {
+  return pages_.PageOf(request).value_or("other");
+}
+
 }  // namespace zelvo

@@ -17,6 +17,9 @@ class Site {
 
   HttpResponse Handle(const HttpRequest& request, const Peer& peer) const;
 
+  // What the metrics count a request under: its page file name, or "other".
+  std::string MetricsLabel(const HttpRequest& request) const;
+
   const Settings& settings() const { return pages_.settings(); }
 
  private:
