@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <thread>
 #include <vector>
 
 #include "component/abi_value.h"
@@ -18,6 +19,7 @@ struct PageInstance {
   std::atomic<uint32_t> refs{1};
   const PageClass* page_class;
   std::unique_ptr<PageObject> page;  // its destruction releases the PageContext, then the variables
+  std::thread::id apartment = std::this_thread::get_id();  // the thread it lives on
 
   static bool Offers(const PageInstance& instance, const zq_guid& iid) {
     return iid == ZQ_IID_UNKNOWN || iid == ZQ_IID_DISPATCH ||
@@ -83,6 +85,9 @@ zq_status InvokeMember(PageInstance& instance, const InterfaceMember& member, ui
 zq_status Invoke(zq_dispatch* self, int32_t id, uint32_t kind, zq_variant* args,
                  uint32_t arg_count, zq_variant* result, zq_fault* fault) {
   PageInstance& instance = *From(self);
+  // Called from another thread, the page would work on that thread's
+  // request: refused, as an apartment refuses a call from outside it.
+  if (std::this_thread::get_id() != instance.apartment) return ZQ_E_WRONG_THREAD;
   if (result) ZqxVariantClear(result);
   if (arg_count > 0 && !args) return ZQ_E_POINTER;
   const std::optional<InterfaceMember> member = MemberOf(*instance.page_class, id);

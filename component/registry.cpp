@@ -27,9 +27,16 @@ std::string RegistrationText(const fs::path& library) {
   const std::string lib_id = GuidText(lib.id);
   toml::array interfaces, classes;
   for (const PageClass* c : lib.classes) {
+    toml::array properties, methods;
+    for (std::string_view name : c->variable_names) properties.push_back(std::string(name));
+    for (const PageMethod& m : c->methods) methods.push_back(std::string(m.name));
     interfaces.push_back(toml::table{{"name", std::string(c->interface_name)},
                                      {"id", GuidText(c->interface_id)},
-                                     {"typelib", lib_id}});
+                                     {"typelib", lib_id},
+                                     {"base", GuidText(ZQ_IID_DISPATCH)},
+                                     {"flags", "dual hidden nonextensible oleautomation"},
+                                     {"properties", std::move(properties)},
+                                     {"methods", std::move(methods)}});
     classes.push_back(toml::table{{"name", std::string(c->class_name)},
                                   {"id", GuidText(c->class_id)},
                                   {"server", library.string()},

@@ -3,9 +3,10 @@
 // DllRegisterServer and removed by its DllUnregisterServer.
 //
 // A registration names the library file, its type library (name, identity,
-// version), the default interface of each class, and per class its class
-// name (`zelvo_qx.Class1`), class identity, library path and threading
-// model "Apartment". Files are replaced whole (written beside, then
+// version), the default interface of each class (identity, its dispatch
+// base, its flags, its properties from 0x40030000 and methods from
+// 0x60030002 in order), and per class its class name (`zelvo_qx.Class1`),
+// class identity, library path and threading model "Apartment". Files are replaced whole (written beside, then
 // renamed), so a reader never sees half of one.
 #ifndef ZELVO_COMPONENT_REGISTRY_H_
 #define ZELVO_COMPONENT_REGISTRY_H_

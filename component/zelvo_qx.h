@@ -56,6 +56,7 @@ typedef int32_t zq_status;
 #define ZQ_E_NO_AGGREGATION ((zq_status)0x80040110)
 #define ZQ_E_CLASS_NOT_AVAILABLE ((zq_status)0x80040111)
 #define ZQ_E_REGISTRY ((zq_status)0x80040201)         /* the registration cannot be written */
+#define ZQ_E_WRONG_THREAD ((zq_status)0x8001010E)     /* a page object called off its thread */
 
 /* An identity of a class, interface or type library. */
 typedef struct zq_guid {
@@ -147,14 +148,17 @@ typedef struct zq_dispatch_vtbl {
    * ZQ_E_UNKNOWN_NAME (and *id -1) when the object has no such member. */
   zq_status (*id_of_name)(zq_dispatch* self, const char* name, int32_t* id);
   /* Calls member id. args[0] is the first argument; an argument of kind
-   * ZQ_REF is passed by reference and sees what the member assigns to it.
+   * ZQ_REF refers to the caller's own variant (the pager methods declare
+   * theirs by reference; none of the members assigns to its arguments).
    * result may be NULL; otherwise it is cleared and receives the member's
    * value (empty for a let, a set and a method without result). fault may
    * be NULL; on ZQ_E_EXCEPTION it receives the member's failure.
    * Errors: ZQ_E_MEMBER_NOT_FOUND for an unknown identifier or a kind the
    * member does not have, ZQ_E_BAD_PARAM_COUNT for a wrong number of
    * arguments, ZQ_E_TYPE_MISMATCH for a let of an object reference or a set
-   * of anything else, ZQ_E_EXCEPTION when the member itself failed. */
+   * of anything else, ZQ_E_EXCEPTION when the member itself failed,
+   * ZQ_E_WRONG_THREAD when called on another thread than the one that
+   * created the object (its request and page context live there). */
   zq_status (*invoke)(zq_dispatch* self, int32_t id, uint32_t kind, zq_variant* args,
                       uint32_t arg_count, zq_variant* result, zq_fault* fault);
 } zq_dispatch_vtbl;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "component/abi_value.h"
@@ -244,6 +245,15 @@ TEST_F(ComponentTest, DispatchRefusesWhatADispatchCallerGetsWrong) {
        ZQ_E_BAD_PARAM_COUNT},
   };
   for (Case& c : cases) EXPECT_EQ(Call(page, c.id, c.kind, c.args), c.expected) << c.what;
+}
+
+TEST_F(ComponentTest, DispatchRefusesACallFromAnotherThread) {
+  auto page = Create("zelvo_qx.Class2");
+  const int32_t id = IdOf(page, "sql");
+  zq_status from_other = ZQ_OK;
+  std::thread([&] { from_other = Call(page, id, ZQ_INVOKE_GET); }).join();
+  EXPECT_EQ(from_other, ZQ_E_WRONG_THREAD);
+  EXPECT_EQ(Call(page, id, ZQ_INVOKE_GET), ZQ_OK);
 }
 
 TEST_F(ComponentTest, DispatchThePagerTakesItsThreeArgumentsByReference) {
