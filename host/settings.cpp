@@ -137,11 +137,20 @@ class Reader {
   mutable std::vector<std::pair<toml::source_index, std::string>> errors_;  // line, message
 };
 
+// How the SQLite catalogue's writes are committed.
+void ReadCatalogueWrites(const Reader& r, const toml::table& t, Settings& s) {
+  s.write_busy_timeout_ms = r.Integer(t, "catalogue", "write_busy_timeout_ms", 1, 60000)
+                                .value_or(s.write_busy_timeout_ms);
+  s.wal_limit_bytes = r.Integer(t, "catalogue", "wal_limit_bytes", int64_t{1} << 16, int64_t{1} << 36)
+                          .value_or(s.wal_limit_bytes);
+}
+
 void ReadCatalogue(const Reader& r, const toml::table& root, Settings& s) {
   const toml::table* section = r.Section(root, "catalogue", true);
   if (!section) return;
   const toml::table& t = *section;
-  r.OnlyKnown(t, "catalogue", {"backend", "sqlserver", "sqluid", "sqlpwd", "sqldatabase"});
+  r.OnlyKnown(t, "catalogue", {"backend", "sqlserver", "sqluid", "sqlpwd", "sqldatabase",
+                               "write_busy_timeout_ms", "wal_limit_bytes"});
   const std::string backend = r.String(t, "catalogue", "backend").value_or("sqlite");
   if (backend == "sqlite") {
     s.backend = Backend::kSqlite;
@@ -161,6 +170,7 @@ void ReadCatalogue(const Reader& r, const toml::table& root, Settings& s) {
   }
   c.sqldatabase = r.RequiredString(t, "catalogue", "sqldatabase");
   if (s.backend == Backend::kSqlite) c.sqldatabase = r.Path(c.sqldatabase).string();
+  ReadCatalogueWrites(r, t, s);
 }
 
 void ReadSite(const Reader& r, const toml::table& root, Settings& s) {

@@ -52,6 +52,10 @@ struct Settings {
   // [catalogue]; for the SQLite backend `sqldatabase` is made absolute.
   Backend backend = Backend::kSqlite;
   ComponentSettings component;
+  // How long one group commit of the SQLite catalogue's writes waits for the
+  // write lock before the writes are kept in memory and tried again.
+  int64_t write_busy_timeout_ms = 1000;
+  int64_t wal_limit_bytes = int64_t{64} << 20;  // the write-ahead log stays below it
 
   // [site]
   std::filesystem::path site_root;

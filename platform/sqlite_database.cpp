@@ -6,7 +6,9 @@
 
 #include "platform/data_failures.h"
 #include "platform/database_file.h"
+#include "platform/group_commit.h"
 #include "platform/like_pattern.h"
+#include "platform/sqlite_bind.h"
 #include "platform/sql_dialect.h"
 #include "platform/statement_cache.h"
 #include "values/failure.h"
@@ -52,11 +54,13 @@ Variant ReadField(sqlite3_stmt* stmt, int column) {
 
 class SqliteDatabase : public DatabaseHandle {
  public:
-  SqliteDatabase(sqlite3* db, std::string path, FileClaim claim, bool immutable)
+  SqliteDatabase(sqlite3* db, std::string path, FileClaim claim, bool immutable,
+                 std::shared_ptr<CatalogueWriter> writer)
       : claim_(std::move(claim)),
         db_(db),
         path_(std::move(path)),
         immutable_(immutable),
+        writer_(std::move(writer)),
         cache_(kCachedStatements, [](sqlite3_stmt* s) { sqlite3_finalize(s); }) {}
 
   ~SqliteDatabase() override {
@@ -80,6 +84,12 @@ class SqliteDatabase : public DatabaseHandle {
                                          std::to_string(sqlite3_bind_parameter_count(stmt)) +
                                          " parameters, " + std::to_string(params.size()) +
                                          " were given");
+    }
+    // A write outside a transaction of this handle's own goes to the
+    // file's writer, which commits it with the writes of other requests.
+    if (writer_ && !sqlite3_stmt_readonly(stmt) && sqlite3_get_autocommit(db_)) {
+      writer_->Write(sqlite3_sql(stmt), params);
+      return {};
     }
     for (size_t i = 0; i < params.size(); ++i) Bind(stmt, static_cast<int>(i) + 1, params[i]);
 
@@ -126,41 +136,14 @@ class SqliteDatabase : public DatabaseHandle {
   }
 
   void Bind(sqlite3_stmt* stmt, int index, const Variant& value) {
-    int rc = SQLITE_OK;
-    switch (value.kind()) {
-      case Variant::Kind::kEmpty:
-      case Variant::Kind::kNull:
-        rc = sqlite3_bind_null(stmt, index);
-        break;
-      case Variant::Kind::kInteger:
-        rc = sqlite3_bind_int64(stmt, index, value.integer_value());
-        break;
-      case Variant::Kind::kDouble:
-        rc = sqlite3_bind_double(stmt, index, value.double_value());
-        break;
-      case Variant::Kind::kBoolean:
-        rc = sqlite3_bind_int(stmt, index, value.bool_value() ? 1 : 0);
-        break;
-      case Variant::Kind::kText:
-        rc = sqlite3_bind_text(stmt, index, value.text_value().data(),
-                               static_cast<int>(value.text_value().size()), SQLITE_TRANSIENT);
-        break;
-      case Variant::Kind::kDate: {
-        const std::string text = value.date_value().IsoText();
-        rc = sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
-                               SQLITE_TRANSIENT);
-        break;
-      }
-      case Variant::Kind::kObject:
-        throw Failure(kWrongArguments, "[SQLite] An object cannot be a statement parameter");
-    }
-    if (rc != SQLITE_OK) Fail();
+    if (BindVariant(stmt, index, value) != SQLITE_OK) Fail();
   }
 
   const FileClaim claim_;  // released after the database is closed
   sqlite3* db_;
   const std::string path_;
   const bool immutable_;
+  const std::shared_ptr<CatalogueWriter> writer_;  // none: the handle writes for itself
   StatementCache<sqlite3_stmt*> cache_;
 };
 
@@ -277,7 +260,11 @@ std::unique_ptr<DatabaseHandle> OpenSqliteDatabase(const std::string& path) {
   // An empty file would pass for a database without tables.
   if (Pragma(db, "pragma page_count") == "0") FailOpen(db, "the file holds no database");
   Pragma(db, "pragma synchronous=normal");
-  return std::make_unique<SqliteDatabase>(db, path, std::move(*claim), immutable);
+  // A file the process may not write keeps its writes to itself, to fail.
+  std::shared_ptr<CatalogueWriter> writer =
+      sqlite3_db_readonly(db, "main") == 0 ? WriterFor(path) : nullptr;
+  return std::make_unique<SqliteDatabase>(db, path, std::move(*claim), immutable,
+                                          std::move(writer));
 }
 
 }  // namespace zelvo

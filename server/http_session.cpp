@@ -115,21 +115,25 @@ void HttpSession::ReadMore() {
   });
 }
 
+HttpResponse HttpSession::Handle(const Site& site) {
+  try {
+    metrics_label_ = site.MetricsLabel(request_);
+    return site.Handle(request_, peer_);
+  } catch (...) {
+    return StatusResponse(http::status::internal_server_error, request_);
+  }
+}
+
 void HttpSession::Answer(HttpRequest request) {
   request_ = std::move(request);
-  // The page runs on a page thread; its answer comes back to this
+  std::shared_ptr<const Site> site = serving_.site.Current();
+  // A site file is read here at once: it never queues behind pages.
+  if (!site->IsPage(request_)) return Send(Handle(*site), &request_);
+  // A page runs on a page thread; its answer comes back to this
   // connection's strand to be written.
-  asio::post(serving_.pages, [self = shared_from_this()] {
-    HttpResponse response;
-    const std::shared_ptr<const Site> site = self->serving_.site.Current();
-    try {
-      self->metrics_label_ = site->MetricsLabel(self->request_);
-      response = site->Handle(self->request_, self->peer_);
-    } catch (...) {
-      response = StatusResponse(http::status::internal_server_error, self->request_);
-    }
+  asio::post(serving_.pages, [self = shared_from_this(), site = std::move(site)] {
     asio::dispatch(self->stream_.get_executor(),
-                   [self, response = std::move(response)]() mutable {
+                   [self, response = self->Handle(*site)]() mutable {
                      self->Send(std::move(response), &self->request_);
                    });
   });

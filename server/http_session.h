@@ -1,7 +1,7 @@
 // One HTTP/1.1 connection: reads requests one after another (keep-alive; a
 // pipelined request waits in the buffer until the answer before it is
-// written), has each answered by the Site on the page threads, and writes
-// the answers in order.
+// written), has each page answered by the Site on the page threads (a site
+// file on the connection's own thread), and writes the answers in order.
 //
 // All I/O is asynchronous, so a slow client holds no thread. The client has
 // request_timeout to send one whole request (the wait for it included) and
@@ -49,6 +49,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void Parse();
   void ReadMore();
   void Answer(HttpRequest request);
+  // The site's answer to request_ (500 when it throws).
+  HttpResponse Handle(const Site& site);
   void Reject(http::status status);
   void Send(HttpResponse response, const HttpRequest* logged);
   void OnWrite(bool close, boost::beast::error_code error);

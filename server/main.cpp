@@ -16,6 +16,7 @@
 #include "dispatch/catalogue_probe.h"
 #include "dispatch/page_dispatch.h"
 #include "host/settings.h"
+#include "platform/group_commit.h"
 #include "platform/stderr_report.h"
 #include "server/access_log.h"
 #include "server/cpu_budget.h"
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
       std::cerr << "zelvo-serve: warning: the site root " << settings.site_root
                 << " is not a folder; only the pages are served\n";
     }
+    zelvo::GroupCommitService commits(
+        {.busy_timeout = std::chrono::milliseconds(settings.write_busy_timeout_ms),
+         .wal_limit_bytes = settings.wal_limit_bytes});
     std::optional<boost::asio::ip::tcp::endpoint> admin;
     if (!settings.admin_listen.empty()) admin = zelvo::ParseListenAddress(settings.admin_listen);
     zelvo::HttpServer server(site, endpoint, limits, log, threads, admin);

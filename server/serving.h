@@ -19,9 +19,9 @@ struct Serving {
   AccessLog& log;
   ConnectionSet& connections;
   Metrics& metrics;
-  // Runs the pages and reads the site files, so that a slow page (or one
-  // waiting for its catalogue write) never holds up accepting, reading and
-  // writing connections, which have threads of their own.
+  // Runs the pages, so that a slow page (or one waiting for its catalogue
+  // write) never holds up accepting, reading and writing connections, nor
+  // the site files, which are answered on the connections' own threads.
   boost::asio::thread_pool& pages;
 };
 

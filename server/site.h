@@ -20,6 +20,9 @@ class Site {
   // What the metrics count a request under: its page file name, or "other".
   std::string MetricsLabel(const HttpRequest& request) const;
 
+  // Whether the request is for a page (rather than a site file).
+  bool IsPage(const HttpRequest& request) const { return pages_.PageOf(request).has_value(); }
+
   const Settings& settings() const { return pages_.settings(); }
 
  private:

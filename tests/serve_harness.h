@@ -106,9 +106,10 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const fs::
 
 class ServedSite {
  public:
-  // server_lines are added to the [server] section; site_root replaces the
-  // test's own small root.
-  explicit ServedSite(const std::string& server_lines = "threads = 2\n", fs::path site_root = {}) {
+  // server_lines are added to the [server] section, catalogue_lines to the
+  // [catalogue] section; site_root replaces the test's own small root.
+  explicit ServedSite(const std::string& server_lines = "threads = 2\n", fs::path site_root = {},
+                      const std::string& catalogue_lines = "") {
     std::string pattern = (fs::temp_directory_path() / "zelvo-serve-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
     folder_ = pattern;
@@ -132,7 +133,7 @@ sqlserver = ""
 sqluid = ""
 sqlpwd = ")") + kPassword + R"("
 sqldatabase = "catalogue.db"
-
+)" + catalogue_lines + R"(
 [site]
 siteurl = "http://127.0.0.1:8080/"
 adscripturl = "http://127.0.0.1:8080/js_ad/"

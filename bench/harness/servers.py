@@ -62,6 +62,8 @@ class Zelvo:
                 "root": site_root}))
             out.write(toml_table("server", {
                 "listen": "%s:0" % HOST, "threads": 0,
+                # Every load connection comes from the one loopback address.
+                "max_connections_per_address": 1024,
                 "access_log": os.path.join(folder, "access.log")}))
             out.write(toml_table("component", {"logdir": os.path.join(folder, "log"),
                                                "registry": os.path.join(folder, "registry")}))

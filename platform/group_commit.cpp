@@ -1,0 +1,381 @@
+#include "platform/group_commit.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/data_failures.h"
+#include "platform/sqlite_bind.h"
+#include "platform/statement_cache.h"
+#include "platform/stderr_report.h"
+#include "values/failure.h"
+
+namespace zelvo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kReportInterval = std::chrono::seconds(10);
+constexpr auto kIdleCheckpoint = std::chrono::milliseconds(250);
+constexpr auto kFirstRetry = std::chrono::milliseconds(100);
+constexpr auto kLastRetry = std::chrono::milliseconds(2000);
+constexpr int kCheckpointBusyMs = 100;
+constexpr size_t kCachedStatements = 64;
+
+// Failures that say nothing about the statement, only that the database
+// cannot take a write now: the lock is held elsewhere, the disk is full or
+// failing. Such a write is kept and tried again.
+bool IsPassing(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One statement waiting to be written, with the page thread waiting for it
+// (none once it is kept).
+struct Pending {
+  std::string sql;
+  std::vector<Variant> params;
+  struct Waiter* waiter = nullptr;
+};
+
+struct Waiter {
+  std::optional<CatalogueWriter::Outcome> outcome;
+  std::optional<std::string> refused;  // the database's reason for refusing the statement
+};
+
+class SqliteWriter : public CatalogueWriter {
+ public:
+  SqliteWriter(std::string path, const GroupCommitOptions& options)
+      : path_(std::move(path)),
+        options_(options),
+        cache_(kCachedStatements, [](sqlite3_stmt* s) { sqlite3_finalize(s); }) {
+    thread_ = std::thread([this] { Loop(); });
+  }
+
+  ~SqliteWriter() override { Stop(); }
+
+  Outcome Write(const std::string& sql, const std::vector<Variant>& params) override {
+    std::unique_lock lock(mutex_);
+    if (stopping_) throw Failure(kStatementFailed, "[SQLite] The catalogue writer has stopped");
+    if (delayed_) {
+      // The database takes nothing now: keep the write and let the page go on.
+      if (kept_.size() >= options_.max_kept) throw TooManyKept();
+      kept_.push_back({sql, params});
+      return Outcome::kKept;
+    }
+    Waiter waiter;
+    queue_.push_back({sql, params, &waiter});
+    wake_.notify_one();
+    done_.wait(lock, [&] { return waiter.outcome || waiter.refused; });
+    if (waiter.refused) throw Failure(kStatementFailed, "[SQLite] " + *waiter.refused);
+    return *waiter.outcome;
+  }
+
+  size_t kept() const {
+    std::lock_guard lock(mutex_);
+    return kept_.size() + retrying_;
+  }
+
+  // Writes what is kept, waiting up to the stop deadline, then ends the
+  // thread; what is still kept is reported.
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      stopping_ = true;
+      stop_by_ = Clock::now() + options_.stop_deadline;
+      retry_at_ = Clock::now();
+      wake_.notify_one();
+    }
+    thread_.join();
+    if (!kept_.empty()) {
+      ReportOnce("catalogue writes lost " + path_,
+                 std::to_string(kept_.size()) + " catalogue writes kept in memory could not be "
+                 "written to " + path_ + " before stopping (" + last_error_ + ") and are lost");
+    }
+    Checkpoint();
+    cache_.Clear();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  Failure TooManyKept() const {
+    return Failure(kStatementFailed, "[SQLite] The catalogue takes no writes (" + last_error_ +
+                                         ") and " + std::to_string(kept_.size()) +
+                                         " are kept already");
+  }
+
+  void Loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      const bool work = !queue_.empty() || (!kept_.empty() && Clock::now() >= retry_at_);
+      if (!work) {
+        if (stopping_ && (kept_.empty() || Clock::now() >= stop_by_)) break;
+        if (wal_dirty_ && !delayed_) {
+          if (wake_.wait_for(lock, kIdleCheckpoint) == std::cv_status::timeout &&
+              queue_.empty()) {
+            lock.unlock();
+            const bool truncated = Checkpoint();
+            lock.lock();
+            wal_dirty_ = !truncated;
+          }
+          continue;
+        }
+        if (kept_.empty()) {
+          wake_.wait(lock);
+        } else {
+          wake_.wait_until(lock, stopping_ ? std::min(retry_at_, stop_by_) : retry_at_);
+        }
+        continue;
+      }
+      // Kept statements go first, in the order they came.
+      std::vector<Pending> batch(std::make_move_iterator(kept_.begin()),
+                                 std::make_move_iterator(kept_.end()));
+      kept_.clear();
+      const size_t kept_before = batch.size();
+      retrying_ = kept_before;
+      batch.insert(batch.end(), std::make_move_iterator(queue_.begin()),
+                   std::make_move_iterator(queue_.end()));
+      queue_.clear();
+      lock.unlock();
+      std::vector<std::optional<std::string>> refused(batch.size());
+      const int rc = Commit(batch, refused);
+      lock.lock();
+      retrying_ = 0;
+      if (rc == SQLITE_OK) {
+        for (size_t i = 0; i < batch.size(); ++i) {
+          if (!batch[i].waiter) continue;
+          if (refused[i]) {
+            batch[i].waiter->refused = refused[i];
+          } else {
+            batch[i].waiter->outcome = Outcome::kCommitted;
+          }
+        }
+        if (delayed_) Recovered(kept_before);
+      } else {
+        Delayed(rc, batch);
+      }
+      done_.notify_all();
+    }
+  }
+
+  // Called with the lock held.
+  void Delayed(int rc, std::vector<Pending>& batch) {
+    last_error_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    if (!delayed_) {
+      delayed_ = true;
+      delayed_since_ = Clock::now();
+      retry_delay_ = kFirstRetry;
+    } else {
+      retry_delay_ = std::min(retry_delay_ * 2, std::chrono::duration_cast<Clock::duration>(kLastRetry));
+    }
+    retry_at_ = Clock::now() + retry_delay_;
+    for (Pending& p : batch) {
+      if (p.waiter) p.waiter->outcome = Outcome::kKept;
+      p.waiter = nullptr;
+    }
+    kept_.insert(kept_.begin(), std::make_move_iterator(batch.begin()),
+                 std::make_move_iterator(batch.end()));
+    ReportAtMostEvery("catalogue writes delayed " + path_, kReportInterval,
+                      "catalogue writes to " + path_ + " are delayed: " + last_error_ + "; " +
+                          std::to_string(kept_.size()) +
+                          " kept in memory, to be written when the database takes them");
+  }
+
+  // Called with the lock held.
+  void Recovered(size_t written) {
+    delayed_ = false;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f",
+                  std::chrono::duration<double>(Clock::now() - delayed_since_).count());
+    ReportAtMostEvery("catalogue writes resumed " + path_, kReportInterval,
+                      "catalogue writes to " + path_ + " resumed after " + seconds + " s; " +
+                          std::to_string(written) + " kept writes were written");
+  }
+
+  // Runs the batch in one transaction. SQLITE_OK when it is committed (a
+  // statement the database refused has its reason in refused and changed
+  // nothing); otherwise the passing failure that left nothing written.
+  int Commit(const std::vector<Pending>& batch, std::vector<std::optional<std::string>>& refused) {
+    if (int rc = Open(); rc != SQLITE_OK) return rc;
+    if (int rc = Exec("begin immediate"); rc != SQLITE_OK) return rc;
+    for (size_t i = 0; i < batch.size(); ++i) {
+      const int rc = Run(batch[i], refused[i]);
+      if (IsPassing(rc)) {
+        Rollback();
+        return rc;
+      }
+    }
+    const int rc = Exec("commit");
+    if (rc != SQLITE_OK) {
+      Rollback();
+      return IsPassing(rc) ? rc : SQLITE_BUSY;
+    }
+    wal_dirty_ = true;
+    if (WalBytes() > options_.wal_limit_bytes / 2) Checkpoint();
+    return SQLITE_OK;
+  }
+
+  // One statement inside the transaction; its result code. A failure that
+  // is not passing is the statement's own: its reason goes to refused.
+  int Run(const Pending& pending, std::optional<std::string>& refused) {
+    sqlite3_stmt* stmt = cache_.Find(pending.sql);
+    if (!stmt) {
+      const int rc = sqlite3_prepare_v3(db_, pending.sql.c_str(), static_cast<int>(pending.sql.size()),
+                                        SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+      if (rc != SQLITE_OK || !stmt) {
+        if (IsPassing(rc)) return rc;
+        refused = rc == SQLITE_OK ? "The statement text is empty" : sqlite3_errmsg(db_);
+        return SQLITE_ERROR;
+      }
+      cache_.Insert(pending.sql, stmt);
+    }
+    int rc = SQLITE_OK;
+    try {
+      for (size_t i = 0; i < pending.params.size() && rc == SQLITE_OK; ++i) {
+        rc = BindVariant(stmt, static_cast<int>(i) + 1, pending.params[i]);
+      }
+    } catch (const Failure& f) {
+      refused = f.description();
+      rc = SQLITE_MISUSE;
+    }
+    if (rc == SQLITE_OK) {
+      do rc = sqlite3_step(stmt);
+      while (rc == SQLITE_ROW);
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK && !IsPassing(rc) && !refused) refused = sqlite3_errmsg(db_);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc;
+  }
+
+  int Open() {
+    if (db_) return SQLITE_OK;
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_extended_result_codes(db_, 1);
+      sqlite3_busy_timeout(db_, static_cast<int>(options_.busy_timeout.count()));
+      // A log that was reset is cut back to this size too.
+      const std::string limit =
+          "pragma journal_size_limit=" + std::to_string(options_.wal_limit_bytes / 2);
+      rc = Exec(limit.c_str());
+    }
+    if (rc != SQLITE_OK) {
+      last_error_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      return IsPassing(rc) ? rc : SQLITE_CANTOPEN;
+    }
+    return SQLITE_OK;
+  }
+
+  int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+
+  void Rollback() {
+    if (!sqlite3_get_autocommit(db_)) Exec("rollback");
+  }
+
+  int64_t WalBytes() const {
+    struct stat info {};
+    return ::stat((path_ + "-wal").c_str(), &info) == 0 ? info.st_size : 0;
+  }
+
+  // Copies the log into the database and truncates it, waiting briefly for
+  // readers still on older frames; true when it got that far.
+  bool Checkpoint() {
+    if (!db_) return false;
+    sqlite3_busy_timeout(db_, kCheckpointBusyMs);
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                             nullptr);
+    sqlite3_busy_timeout(db_, static_cast<int>(options_.busy_timeout.count()));
+    return rc == SQLITE_OK;
+  }
+
+  const std::string path_;
+  const GroupCommitOptions options_;
+  sqlite3* db_ = nullptr;  // the writer thread's own
+  StatementCache<sqlite3_stmt*> cache_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;  // work for the writer
+  std::condition_variable done_;  // outcomes for the waiting pages
+  std::deque<Pending> queue_;
+  std::deque<Pending> kept_;
+  size_t retrying_ = 0;  // kept statements in the batch being written
+  bool delayed_ = false;
+  bool stopping_ = false;
+  bool wal_dirty_ = false;
+  Clock::time_point delayed_since_, retry_at_, stop_by_;
+  Clock::duration retry_delay_ = kFirstRetry;
+  std::string last_error_;
+  std::thread thread_;
+};
+
+struct Registry {
+  std::mutex mutex;
+  std::optional<GroupCommitOptions> options;  // set while a service lives
+  std::map<std::string, std::shared_ptr<SqliteWriter>> writers;
+};
+
+Registry& TheRegistry() {
+  static Registry registry;
+  return registry;
+}
+
+}  // namespace
+
+std::shared_ptr<CatalogueWriter> WriterFor(const std::string& path) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  if (!r.options) return nullptr;
+  auto& writer = r.writers[path];
+  if (!writer) writer = std::make_shared<SqliteWriter>(path, *r.options);
+  return writer;
+}
+
+GroupCommitService::GroupCommitService(GroupCommitOptions options) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  r.options = options;
+}
+
+GroupCommitService::~GroupCommitService() {
+  std::map<std::string, std::shared_ptr<SqliteWriter>> writers;
+  {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    r.options.reset();
+    writers.swap(r.writers);
+  }
+  for (auto& [path, writer] : writers) writer->Stop();
+}
+
+size_t GroupCommitService::kept() const {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  size_t kept = 0;
+  for (const auto& [path, writer] : r.writers) kept += writer->kept();
+  return kept;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,84 @@
+// Group commit of the catalogue's writes (a movie's view, a referrer row).
+//
+// Each writing statement the pages run on an SQLite catalogue goes to the
+// one writer thread of that file, which runs every statement waiting at the
+// time in one transaction. The page's thread waits until its own statement
+// is committed, so what the page reads next includes it and an answered
+// write survives the process being killed. One writer per file also means
+// the server's threads never wait on each other for the write lock.
+//
+// When the write lock stays with another program past the busy time-out, or
+// the disk is full, the statements are kept in memory, the pages go on at
+// once (their own write not yet visible), and the writer retries until the
+// database takes them; the delay and its end are reported on standard
+// error, at most every few seconds. Nothing is dropped silently: a
+// statement the database refuses for what it is (a missing table, a
+// constraint) fails toward the page that ran it, and what is still kept
+// when the writers stop is reported.
+//
+// The writer keeps the write-ahead log bounded: when it passes half its
+// limit, and whenever writing pauses, it checkpoints the log and truncates
+// it (readers that keep their read transactions short let that finish at
+// once). Group commit is in force only while a GroupCommitService lives;
+// otherwise handles write for themselves.
+#ifndef ZELVO_PLATFORM_GROUP_COMMIT_H_
+#define ZELVO_PLATFORM_GROUP_COMMIT_H_
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "values/variant.h"
+
+namespace zelvo {
+
+struct GroupCommitOptions {
+  // How long one attempt waits for the write lock.
+  std::chrono::milliseconds busy_timeout{1000};
+  // The write-ahead log is checkpointed and truncated before it reaches this.
+  int64_t wal_limit_bytes = int64_t{64} << 20;
+  // Statements kept at most while the database takes none; one more fails.
+  size_t max_kept = 1000000;
+  // How long stopping waits for kept statements to be written.
+  std::chrono::milliseconds stop_deadline{5000};
+};
+
+class CatalogueWriter;
+
+// The writer of the SQLite file at path while group commit is in force;
+// nullptr otherwise.
+std::shared_ptr<CatalogueWriter> WriterFor(const std::string& path);
+
+class CatalogueWriter {
+ public:
+  enum class Outcome {
+    kCommitted,  // in the database
+    kKept,       // kept in memory, to be written when the database takes it
+  };
+
+  virtual ~CatalogueWriter() = default;
+
+  // Runs one writing statement in SQLite's dialect, its "?" marks bound to
+  // params. Throws Failure when the database refuses the statement itself.
+  virtual Outcome Write(const std::string& sql, const std::vector<Variant>& params) = 0;
+};
+
+// Puts group commit in force for its lifetime. Destroying it writes what is
+// kept (waiting up to stop_deadline), reports on standard error what could
+// not be written, and stops the writers.
+class GroupCommitService {
+ public:
+  explicit GroupCommitService(GroupCommitOptions options);
+  ~GroupCommitService();
+  GroupCommitService(const GroupCommitService&) = delete;
+  GroupCommitService& operator=(const GroupCommitService&) = delete;
+
+  // Statements kept in memory now, over every writer.
+  size_t kept() const;
+};
+
+}  // namespace zelvo
+
+#endif  // ZELVO_PLATFORM_GROUP_COMMIT_H_

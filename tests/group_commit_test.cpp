@@ -1,0 +1,255 @@
+// Group commit on a small SQLite file: many writers in few transactions,
+// the write lock held by another program, a full disk, a statement the
+// database refuses, and the write-ahead log kept under its limit.
+#include "platform/group_commit.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/database.h"
+#include "values/failure.h"
+
+namespace zelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Another program's connection to the file.
+class Other {
+ public:
+  explicit Other(const fs::path& file) {
+    sqlite3_open(file.c_str(), &db_);
+    sqlite3_busy_timeout(db_, 5000);
+  }
+  ~Other() { sqlite3_close(db_); }
+  int Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+  int64_t Number(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+    const int64_t n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return n;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class GroupCommitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("zelvo-gc-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    Make(folder_);
+  }
+  void TearDown() override {
+    if (!mount_.empty()) ::umount(mount_.c_str());
+    fs::remove_all(folder_);
+  }
+
+  void Make(const fs::path& folder) {
+    file_ = folder / "catalogue.db";
+    Other db(file_);
+    ASSERT_EQ(db.Exec("pragma journal_mode=wal; create table learning(articleid integer primary key, "
+                      "hits integer, content text); insert into learning values (1, 0, ''), (2, 0, '');"
+                      "create table comeform(id integer primary key, comeform text, userid text);"),
+              SQLITE_OK);
+  }
+
+  std::unique_ptr<DatabaseHandle> Open() {
+    return OpenDatabase(Backend::kSqlite, "driver={sql server};server=;uid=;pwd=;database=" +
+                                              file_.string() + ";");
+  }
+
+  // Views by `threads` threads of `each` writes each, every one on a handle
+  // of its own as a page would; the writes that came back kept.
+  int Views(int threads, int each) {
+    std::atomic<int> kept = 0;
+    std::vector<std::thread> pages;
+    for (int t = 0; t < threads; ++t) {
+      pages.emplace_back([&] {
+        auto handle = Open();
+        for (int i = 0; i < each; ++i) {
+          handle->Run("update learning set hits=hits+1 where articleID=1", {});
+        }
+      });
+    }
+    for (auto& t : pages) t.join();
+    return kept;
+  }
+
+  int64_t Hits() { return Other(file_).Number("select hits from learning where articleid=1"); }
+
+  fs::path folder_, file_, mount_;
+};
+
+TEST_F(GroupCommitTest, ConcurrentWritesAreEachCommittedBeforeTheyReturn) {
+  GroupCommitService service({});
+  std::atomic<int> stale = 0;
+  std::vector<std::thread> pages;
+  for (int t = 0; t < 16; ++t) {
+    pages.emplace_back([&] {
+      auto handle = Open();
+      for (int i = 0; i < 50; ++i) {
+        const int64_t before =
+            handle->Run("select hits from learning where articleid=2", {}).rows[0][0].integer_value();
+        handle->Run("update learning set hits=hits+1 where articleID=2", {});
+        // What the page reads next includes its own write.
+        const int64_t after =
+            handle->Run("select hits from learning where articleid=2", {}).rows[0][0].integer_value();
+        stale += after <= before;
+      }
+      handle->Run("insert into comeform (comeform, userid) values (?, ?)",
+                  {Variant("http://a.example/"), Variant("u")});
+    });
+  }
+  for (auto& t : pages) t.join();
+  EXPECT_EQ(stale, 0);
+  Other db(file_);
+  EXPECT_EQ(db.Number("select hits from learning where articleid=2"), 800);
+  EXPECT_EQ(db.Number("select count(*) from comeform where userid='u'"), 16);
+}
+
+TEST_F(GroupCommitTest, ARefusedStatementFailsAloneAndTheOthersAreWritten) {
+  GroupCommitService service({});
+  auto handle = Open();
+  EXPECT_THROW(handle->Run("insert into comeform (id, comeform) values (1, 'a'), (1, 'b')", {}), Failure);
+  EXPECT_THROW(handle->Run("update nosuchtable set x=1", {}), Failure);
+  handle->Run("update learning set hits=hits+1 where articleID=1", {});
+  EXPECT_EQ(Hits(), 1);
+  EXPECT_EQ(Other(file_).Number("select count(*) from comeform"), 0);
+}
+
+// Another program holds the write lock: writes wait one busy time-out at
+// most, then are kept and the callers go on at once; when the lock goes,
+// every kept write is written, and the delay and its end are reported.
+TEST_F(GroupCommitTest, WritesUnderAHeldLockAreKeptAndWrittenLater) {
+  GroupCommitService service({.busy_timeout = 200ms});
+  Other locker(file_);
+  ASSERT_EQ(locker.Exec("begin exclusive"), SQLITE_OK);
+  testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
+  Views(8, 25);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, 5s) << "writers sat in the busy wait";
+  EXPECT_EQ(service.kept(), 200u);
+  ASSERT_EQ(locker.Exec("commit"), SQLITE_OK);
+  for (int i = 0; i < 100 && service.kept() > 0; ++i) std::this_thread::sleep_for(50ms);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(service.kept(), 0u);
+  EXPECT_EQ(Hits(), 200);
+  EXPECT_NE(err.find("are delayed: database is locked"), std::string::npos) << err;
+  EXPECT_NE(err.find("resumed after"), std::string::npos) << err;
+}
+
+TEST_F(GroupCommitTest, WhatCannotBeWrittenByTheEndIsReportedLost) {
+  Other locker(file_);
+  testing::internal::CaptureStderr();
+  {
+    GroupCommitService service({.busy_timeout = 50ms, .stop_deadline = 300ms});
+    ASSERT_EQ(locker.Exec("begin exclusive"), SQLITE_OK);
+    Views(2, 3);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  locker.Exec("commit");
+  EXPECT_NE(err.find("6 catalogue writes kept in memory could not be written"), std::string::npos)
+      << err;
+}
+
+// The disk fills up: writes are kept, the failure reported; when space
+// returns they are written. Needs a small file system of its own (tmpfs).
+TEST_F(GroupCommitTest, WritesOnAFullDiskAreKeptUntilSpaceReturns) {
+  const fs::path mount = folder_ / "small";
+  fs::create_directories(mount);
+  if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=512k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here";
+  }
+  mount_ = mount;
+  Make(mount);
+  {
+    GroupCommitService service({.busy_timeout = 100ms});
+    auto handle = Open();
+    handle->Run("update learning set hits=hits+1 where articleID=1", {});
+    // Fill what is left of the disk.
+    const fs::path filler = mount / "filler";
+    {
+      std::ofstream out(filler, std::ios::binary);
+      const std::string block(4096, 'x');
+      while (out.write(block.data(), block.size())) {
+      }
+    }
+    testing::internal::CaptureStderr();
+    // Rows large enough that the log must grow.
+    for (int i = 0; i < 20; ++i) {
+      handle->Run("update learning set hits=hits+1, content=? where articleID=1",
+                  {Variant(std::string(8000 + i, 'c'))});
+    }
+    EXPECT_GT(service.kept(), 0u);
+    fs::remove(filler);
+    for (int i = 0; i < 100 && service.kept() > 0; ++i) std::this_thread::sleep_for(50ms);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(service.kept(), 0u);
+    EXPECT_NE(err.find("disk is full"), std::string::npos) << err;
+  }
+  EXPECT_EQ(Hits(), 21);
+}
+
+// Sustained writes beside readers that are never all idle: the log is
+// checkpointed and truncated before it reaches its limit, and once writing
+// pauses it is emptied.
+TEST_F(GroupCommitTest, TheLogStaysUnderItsLimit) {
+  constexpr int64_t kLimit = 256 * 1024;
+  GroupCommitService service({.wal_limit_bytes = kLimit});
+  std::atomic<bool> done = false;
+  std::atomic<int64_t> largest = 0;
+  std::vector<std::thread> threads;
+  for (int r = 0; r < 4; ++r) {
+    threads.emplace_back([&] {
+      auto handle = Open();
+      while (!done) handle->Run("select count(*), sum(length(content)) from learning", {});
+    });
+  }
+  threads.emplace_back([&] {
+    while (!done) {
+      struct stat info {};
+      if (::stat((file_.string() + "-wal").c_str(), &info) == 0) {
+        largest = std::max<int64_t>(largest, info.st_size);
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  {
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 8; ++w) {
+      writers.emplace_back([&, w] {
+        auto handle = Open();
+        for (int i = 0; i < 150; ++i) {
+          handle->Run("insert into comeform (comeform, userid) values (?, ?)",
+                      {Variant(std::string(1500, 'r')), Variant(int64_t{w})});
+        }
+      });
+    }
+    for (auto& t : writers) t.join();
+  }
+  std::this_thread::sleep_for(1s);
+  done = true;
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(Other(file_).Number("select count(*) from comeform"), 1200);
+  EXPECT_LT(largest, kLimit);
+  EXPECT_EQ(fs::file_size(file_.string() + "-wal"), 0u) << "the log was not emptied when idle";
+}
+
+}  // namespace
+}  // namespace zelvo
