@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/data_failures.h"
+#include "platform/database_file.h"
 #include "platform/sqlite_bind.h"
 #include "platform/statement_cache.h"
 #include "platform/stderr_report.h"
@@ -110,10 +111,8 @@ class SqliteWriter : public CatalogueWriter {
                  std::to_string(kept_.size()) + " catalogue writes kept in memory could not be "
                  "written to " + path_ + " before stopping (" + last_error_ + ") and are lost");
     }
-    Checkpoint();
-    cache_.Clear();
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
+    if (wal_dirty_ && Open() == SQLITE_OK) Checkpoint();
+    Close();
   }
 
  private:
@@ -130,12 +129,13 @@ class SqliteWriter : public CatalogueWriter {
       if (!work) {
         if (stopping_ && (kept_.empty() || Clock::now() >= stop_by_)) break;
         if (wal_dirty_ && !delayed_) {
+          // Writing paused: empty the log.
           if (wake_.wait_for(lock, kIdleCheckpoint) == std::cv_status::timeout &&
               queue_.empty()) {
             lock.unlock();
-            const bool truncated = Checkpoint();
+            wal_dirty_ = !(Open() == SQLITE_OK && Checkpoint());
+            Close();
             lock.lock();
-            wal_dirty_ = !truncated;
           }
           continue;
         }
@@ -174,12 +174,20 @@ class SqliteWriter : public CatalogueWriter {
         Delayed(rc, batch);
       }
       done_.notify_all();
+      // The writer holds the file only while it writes, so that the file
+      // can be replaced under the server whenever writing pauses.
+      if (queue_.empty()) {
+        lock.unlock();
+        Close();
+        lock.lock();
+      }
     }
   }
 
   // Called with the lock held.
   void Delayed(int rc, std::vector<Pending>& batch) {
-    last_error_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    if (db_) last_error_ = sqlite3_errmsg(db_);
+    if (last_error_.empty()) last_error_ = sqlite3_errstr(rc);
     if (!delayed_) {
       delayed_ = true;
       delayed_since_ = Clock::now();
@@ -268,8 +276,20 @@ class SqliteWriter : public CatalogueWriter {
     return rc;
   }
 
+  // Opens the writer's connection, or opens it anew on a file that was
+  // moved in under the catalogue's name.
   int Open() {
-    if (db_) return SQLITE_OK;
+    if (db_) {
+      const std::optional<FileIdentity> now = FileIdentity::Of(path_);
+      if (now && claim_->identity().SameFile(*now)) return SQLITE_OK;
+      Close();
+    }
+    if (std::optional<FileClaim> claim = FileClaim::Take(path_)) claim_.emplace(std::move(*claim));
+    if (!claim_) {
+      last_error_ = "the catalogue file is missing or was replaced and the old one is still open";
+      return SQLITE_CANTOPEN;
+    }
+    claim_->UsesSideFiles();
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc == SQLITE_OK) {
@@ -282,11 +302,18 @@ class SqliteWriter : public CatalogueWriter {
     }
     if (rc != SQLITE_OK) {
       last_error_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-      sqlite3_close_v2(db_);
-      db_ = nullptr;
+      Close();
       return IsPassing(rc) ? rc : SQLITE_CANTOPEN;
     }
     return SQLITE_OK;
+  }
+
+  void Close() {
+    if (!db_) return;
+    cache_.Clear();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    claim_.reset();  // after the database is closed
   }
 
   int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
@@ -313,6 +340,7 @@ class SqliteWriter : public CatalogueWriter {
 
   const std::string path_;
   const GroupCommitOptions options_;
+  std::optional<FileClaim> claim_;  // on the file db_ has open
   sqlite3* db_ = nullptr;  // the writer thread's own
   StatementCache<sqlite3_stmt*> cache_;
 

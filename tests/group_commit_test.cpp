@@ -248,7 +248,9 @@ TEST_F(GroupCommitTest, TheLogStaysUnderItsLimit) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(Other(file_).Number("select count(*) from comeform"), 1200);
   EXPECT_LT(largest, kLimit);
-  EXPECT_EQ(fs::file_size(file_.string() + "-wal"), 0u) << "the log was not emptied when idle";
+  std::error_code missing;  // the last connection to close removes it
+  const uintmax_t idle_size = fs::file_size(file_.string() + "-wal", missing);
+  EXPECT_TRUE(missing || idle_size == 0) << "the log was not emptied when idle: " << idle_size;
 }
 
 }  // namespace
