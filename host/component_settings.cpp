@@ -28,11 +28,29 @@ void Keep(std::unique_ptr<const ComponentSettings> settings) {
   kept.push_back(std::move(settings));
 }
 
+// text as it stands inside braces, where "}" is written twice.
+std::string Braced(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '}') out += '}';
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string CatalogueConnectionString(const ComponentSettings& settings) {
-  return "driver={sql server};server=" + settings.sqlserver + ";uid=" + settings.sqluid +
-         ";pwd=" + settings.sqlpwd + ";database=" + settings.sqldatabase + ";";
+  std::string text = "driver={" + (settings.driver.empty() ? "sql server" : Braced(settings.driver)) +
+                     "};server=" + settings.sqlserver + ";uid=" + settings.sqluid +
+                     ";pwd=" + settings.sqlpwd + ";database=" + settings.sqldatabase + ";";
+  if (settings.port != 0) text += "port=" + std::to_string(settings.port) + ";";
+  for (const auto& [key, value] : settings.attributes) {
+    const bool plain = value.find_first_of(";{}") == std::string::npos &&
+                       (value.empty() || (value.front() != ' ' && value.back() != ' '));
+    text += key + "=" + (plain ? value : "{" + Braced(value) + "}") + ";";
+  }
+  return text;
 }
 
 void ConfigureComponent(ComponentSettings settings) {

@@ -4,6 +4,8 @@
 #define ZELVO_HOST_COMPONENT_SETTINGS_H_
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zelvo {
 
@@ -15,10 +17,20 @@ struct ComponentSettings {
   std::string siteurl;      // the site's absolute address, ending in "/"
   std::string adscripturl;  // base address of the advertisement scripts
   std::string softsiteurl;  // base address of the player software site
+
+  // What the configuration adds to the pages' connection string for a real
+  // database server: another driver name in the "driver=" slot (empty keeps
+  // the pages' own "{sql server}"), a "port=" after the four settings (0:
+  // none), and free ODBC attributes after that, in order.
+  std::string driver;
+  int port = 0;
+  std::vector<std::pair<std::string, std::string>> attributes;
 };
 
 // The connection string the pages build from the four catalogue settings:
-// "driver={sql server};server=...;uid=...;pwd=...;database=...;".
+// "driver={sql server};server=...;uid=...;pwd=...;database=...;", followed
+// by "port=...;" and "key=value;" for what the configuration adds (a value
+// that holds ";", a brace or edge blanks is wrapped in braces).
 std::string CatalogueConnectionString(const ComponentSettings& settings);
 
 // Installs the settings, at start-up before any page runs and again when a

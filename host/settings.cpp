@@ -145,12 +145,60 @@ void ReadCatalogueWrites(const Reader& r, const toml::table& t, Settings& s) {
                           .value_or(s.wal_limit_bytes);
 }
 
+void ReadCatalogueAttributes(const Reader& r, const toml::table& attributes,
+                             ComponentSettings& c) {
+  static const std::set<std::string> kSaidBySettings = {
+      "driver", "dsn", "filedsn", "server", "servername", "uid", "user", "username",
+      "pwd", "password", "database", "port"};
+  for (const auto& [key, value] : attributes) {
+    const std::string name(key.str());
+    const std::string qualified = "catalogue.attributes." + name;
+    if (name.empty() || name.find_first_of("=;{} ") != std::string::npos) {
+      r.Note(value.source(), qualified, "is not an ODBC attribute name");
+    } else if (kSaidBySettings.count(AsciiLower(name))) {
+      r.Note(value.source(), qualified, "is set by the [catalogue] settings themselves");
+    } else if (value.is_string()) {
+      c.attributes.emplace_back(name, *value.value<std::string>());
+    } else if (value.is_integer()) {
+      c.attributes.emplace_back(name, std::to_string(*value.value<int64_t>()));
+    } else {
+      r.Note(value.source(), qualified, "must be a string or an integer");
+    }
+  }
+}
+
+// What a database server needs beyond the four settings: the driver, the
+// port, free ODBC attributes (which may not say again what the settings
+// say) and the time-outs.
+void ReadCatalogueServer(const Reader& r, const toml::table& t, Settings& s) {
+  ComponentSettings& c = s.component;
+  c.driver = r.String(t, "catalogue", "driver").value_or("");
+  if (c.driver.find_first_of("{}") != std::string::npos) {
+    r.Note(t.get("driver")->source(), "catalogue.driver", "must not hold a brace");
+  }
+  c.port = static_cast<int>(r.Integer(t, "catalogue", "port", 1, 65535).value_or(0));
+  if (const toml::node* node = t.get("attributes")) {
+    if (!node->is_table()) {
+      r.Note(node->source(), "catalogue.attributes", "must be a table");
+    } else {
+      ReadCatalogueAttributes(r, *node->as_table(), c);
+    }
+  }
+  for (auto [key, into] : {std::pair{"connect_timeout_seconds", &s.catalogue_timeouts.connect_seconds},
+                           std::pair{"statement_timeout_seconds",
+                                     &s.catalogue_timeouts.statement_seconds}}) {
+    *into = static_cast<int>(r.Integer(t, "catalogue", key, 1, 3600).value_or(*into));
+  }
+}
+
 void ReadCatalogue(const Reader& r, const toml::table& root, Settings& s) {
   const toml::table* section = r.Section(root, "catalogue", true);
   if (!section) return;
   const toml::table& t = *section;
-  r.OnlyKnown(t, "catalogue", {"backend", "sqlserver", "sqluid", "sqlpwd", "sqldatabase",
-                               "write_busy_timeout_ms", "wal_limit_bytes"});
+  r.OnlyKnown(t, "catalogue",
+              {"backend", "sqlserver", "sqluid", "sqlpwd", "sqldatabase", "write_busy_timeout_ms",
+               "wal_limit_bytes", "driver", "port", "attributes", "connect_timeout_seconds",
+               "statement_timeout_seconds"});
   const std::string backend = r.String(t, "catalogue", "backend").value_or("sqlite");
   if (backend == "sqlite") {
     s.backend = Backend::kSqlite;
@@ -171,6 +219,7 @@ void ReadCatalogue(const Reader& r, const toml::table& root, Settings& s) {
   c.sqldatabase = r.RequiredString(t, "catalogue", "sqldatabase");
   if (s.backend == Backend::kSqlite) c.sqldatabase = r.Path(c.sqldatabase).string();
   ReadCatalogueWrites(r, t, s);
+  ReadCatalogueServer(r, t, s);
 }
 
 void ReadSite(const Reader& r, const toml::table& root, Settings& s) {
@@ -352,6 +401,7 @@ Settings LoadSettings(const std::filesystem::path& file, const PageClassCatalogu
 
 void ApplyComponentSettings(const Settings& settings) {
   ConfigureComponent(settings.component);
+  SetDatabaseTimeouts(settings.catalogue_timeouts);
   if (!settings.logdir.empty()) SetLogDirectory(settings.logdir);
 }
 

@@ -24,6 +24,7 @@
 
 #include "host/component_settings.h"
 #include "platform/data_source.h"
+#include "platform/database_timeouts.h"
 #include "values/variant.h"
 
 namespace zelvo {
@@ -56,6 +57,7 @@ struct Settings {
   // write lock before the writes are kept in memory and tried again.
   int64_t write_busy_timeout_ms = 1000;
   int64_t wal_limit_bytes = int64_t{64} << 20;  // the write-ahead log stays below it
+  DatabaseTimeouts catalogue_timeouts;
 
   // [site]
   std::filesystem::path site_root;

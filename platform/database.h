@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/data_source.h"
+#include "platform/sql_dialect.h"
 #include "values/variant.h"
 
 namespace zelvo {
@@ -30,6 +31,8 @@ class DatabaseHandle {
   // False once the database behind the handle is known to be gone, so the
   // pool finishes the handle instead of lending it again.
   virtual bool Reusable() const { return true; }
+  // The dialect of the database behind the handle.
+  virtual SqlDialect dialect() const = 0;
 };
 
 // Opens a new handle for a connection string; throws Failure when the

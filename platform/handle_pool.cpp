@@ -1,14 +1,28 @@
 #include "platform/handle_pool.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <random>
 
 #include "platform/connection_string.h"
+#include "platform/stderr_report.h"
+#include "values/failure.h"
 
 namespace zelvo {
 
+namespace {
+
+// A database server may have restarted while a handle sat idle this long.
+constexpr auto kTryAfterIdle = std::chrono::seconds(1);
+// A catalogue that is down fails every request; one line of each kind in
+// this time is enough.
+constexpr auto kReportEvery = std::chrono::seconds(10);
+
+}  // namespace
+
 PooledHandle::~PooledHandle() {
-  if (handle) HandlePool::Instance().Release(key, std::move(handle));
+  if (handle) HandlePool::Instance().Release(*this);
 }
 
 HandlePool& HandlePool::Instance() {
@@ -30,31 +44,74 @@ std::string HandlePool::KeyOf(Backend backend, std::string_view connection_strin
 std::unique_ptr<PooledHandle> HandlePool::Acquire(Backend backend,
                                                   std::string_view connection_string) {
   std::string key = KeyOf(backend, connection_string);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = idle_.find(key);
+  uint64_t generation;
+  for (;;) {
+    Idle idle;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      Handles& handles = handles_[key];
+      generation = handles.generation;
+      if (handles.idle.empty()) break;
+      idle = std::move(handles.idle.back());
+      handles.idle.pop_back();
+    }
     // A handle whose database went away while it was idle (a catalogue file
     // replaced or deleted) is finished, not lent.
-    while (it != idle_.end() && !it->second.empty()) {
-      std::unique_ptr<DatabaseHandle> handle = std::move(it->second.back());
-      it->second.pop_back();
-      if (handle->Reusable()) {
-        in_use_.fetch_add(1, std::memory_order_relaxed);
-        return std::make_unique<PooledHandle>(std::move(key), std::move(handle));
+    if (!idle.handle->Reusable()) continue;
+    if (backend == Backend::kOdbc && Clock::now() - idle.since >= kTryAfterIdle) {
+      try {
+        idle.handle->Run("select 1", {});
+      } catch (const Failure& failure) {
+        ReportAtMostEvery("catalogue-lost", kReportEvery,
+                          std::string("the catalogue's connection was lost: ") +
+                              failure.description());
+        Forget(key, idle.generation);
+        continue;
       }
     }
+    in_use_.fetch_add(1, std::memory_order_relaxed);
+    return std::make_unique<PooledHandle>(std::move(key), idle.generation, std::move(idle.handle));
   }
-  auto fresh = std::make_unique<PooledHandle>(std::move(key),
-                                              OpenDatabase(backend, connection_string));
-  in_use_.fetch_add(1, std::memory_order_relaxed);
-  return fresh;
+  try {
+    auto fresh = std::make_unique<PooledHandle>(std::move(key), generation,
+                                                OpenDatabase(backend, connection_string));
+    in_use_.fetch_add(1, std::memory_order_relaxed);
+    return fresh;
+  } catch (const Failure& failure) {
+    ReportAtMostEvery("catalogue-unreachable", kReportEvery,
+                      std::string("cannot reach the catalogue: ") + failure.description());
+    throw;
+  }
 }
 
-void HandlePool::Release(const std::string& key, std::unique_ptr<DatabaseHandle> handle) {
+void HandlePool::Release(PooledHandle& lent) {
   in_use_.fetch_sub(1, std::memory_order_relaxed);
-  if (!handle->Reusable()) return;
+  std::unique_ptr<DatabaseHandle> handle = std::move(lent.handle);
+  if (!handle->Reusable()) {
+    ReportAtMostEvery("catalogue-lost", kReportEvery,
+                      "the catalogue's connection was lost; the next request opens a new one");
+    handle.reset();
+    Forget(lent.key, lent.generation);
+    return;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
-  idle_[key].push_back(std::move(handle));
+  Handles& handles = handles_[lent.key];
+  if (lent.generation < handles.generation) return;
+  handles.idle.push_back({std::move(handle), lent.generation, Clock::now()});
+}
+
+void HandlePool::Forget(const std::string& key, uint64_t generation) {
+  std::vector<Idle> finished;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Handles& handles = handles_[key];
+    if (handles.generation <= generation) handles.generation = generation + 1;
+    auto stale = std::partition(handles.idle.begin(), handles.idle.end(),
+                                [&](const Idle& idle) { return idle.generation > generation; });
+    std::move(stale, handles.idle.end(), std::back_inserter(finished));
+    handles.idle.erase(stale, handles.idle.end());
+  }
+  // `finished` closes the handles here, outside the lock.
 }
 
 }  // namespace zelvo

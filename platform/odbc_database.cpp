@@ -8,6 +8,7 @@
 
 #include "platform/connection_string.h"
 #include "platform/data_failures.h"
+#include "platform/database_timeouts.h"
 #include "platform/sql_dialect.h"
 #include "platform/statement_cache.h"
 #include "platform/utf16.h"
@@ -41,10 +42,12 @@ SQLHENV Environment() {
 }
 
 // The diagnostic records of a handle, "[state] message" each, and whether
-// one reports a broken connection (state class 08).
+// one reports a broken connection (state class 08) or a statement that ran
+// out of time (HYT00, HYT01, or PostgreSQL's 57014 for its statement_timeout).
 struct Diagnostics {
   std::string text;
   bool connection_lost = false;
+  bool timed_out = false;
 };
 
 Diagnostics ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
@@ -63,7 +66,9 @@ Diagnostics ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     diag.text += reinterpret_cast<char*>(state);
     diag.text += "] ";
     diag.text += reinterpret_cast<char*>(message);
-    if (std::strncmp(reinterpret_cast<char*>(state), "08", 2) == 0) diag.connection_lost = true;
+    const std::string_view code(reinterpret_cast<char*>(state));
+    if (code.starts_with("08")) diag.connection_lost = true;
+    if (code == "HYT00" || code == "HYT01" || code == "57014") diag.timed_out = true;
   }
   if (diag.text.empty()) diag.text = "no diagnostic given";
   return diag;
@@ -104,9 +109,10 @@ struct BoundValue {
 
 class OdbcDatabase : public DatabaseHandle {
  public:
-  OdbcDatabase(SQLHDBC dbc, SqlDialect dialect)
+  OdbcDatabase(SQLHDBC dbc, SqlDialect dialect, int statement_seconds)
       : dbc_(dbc),
         dialect_(dialect),
+        statement_seconds_(statement_seconds),
         cache_(kCachedStatements, [](SQLHSTMT s) { SQLFreeHandle(SQL_HANDLE_STMT, s); }) {}
 
   ~OdbcDatabase() override {
@@ -116,8 +122,13 @@ class OdbcDatabase : public DatabaseHandle {
   }
 
   bool Reusable() const override { return !connection_lost_; }
+  SqlDialect dialect() const override { return dialect_; }
 
   ResultSet Run(std::string_view sql, const std::vector<Variant>& params) override {
+    if (connection_lost_) {
+      throw Failure(kStatementFailed,
+                    "[ODBC] The catalogue's connection was lost or a statement ran out of time");
+    }
     SQLHSTMT stmt = Prepare(sql);
     struct Reset {
       SQLHSTMT stmt;
@@ -167,7 +178,10 @@ class OdbcDatabase : public DatabaseHandle {
  private:
   [[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle) {
     Diagnostics diag = ReadDiagnostics(type, handle);
-    if (diag.connection_lost) connection_lost_ = true;
+    // Once the database is gone or too slow, the rest of the page's
+    // statements fail at once instead of each waiting its time-out again;
+    // the pool then finishes the handle.
+    if (diag.connection_lost || diag.timed_out) connection_lost_ = true;
     throw Failure(kStatementFailed, "[ODBC] " + diag.text);
   }
 
@@ -175,6 +189,8 @@ class OdbcDatabase : public DatabaseHandle {
     if (SQLHSTMT cached = cache_.Find(sql)) return cached;
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) Fail(SQL_HANDLE_DBC, dbc_);
+    SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
+                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(statement_seconds_)), 0);
     const std::u16string text = Utf8ToUtf16(TranslateSql(sql, dialect_));
     if (!Succeeded(SQLPrepareW(stmt, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())),
                                static_cast<SQLINTEGER>(text.size())))) {
@@ -306,6 +322,7 @@ class OdbcDatabase : public DatabaseHandle {
 
   SQLHDBC dbc_;
   SqlDialect dialect_;
+  int statement_seconds_;
   bool connection_lost_ = false;
   StatementCache<SQLHSTMT> cache_;
 };
@@ -319,7 +336,9 @@ std::unique_ptr<DatabaseHandle> OpenOdbcDatabase(std::string_view connection_str
   if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, Environment(), &dbc))) {
     throw Failure(kCannotConnect, "[ODBC] " + ReadDiagnostics(SQL_HANDLE_ENV, Environment()).text);
   }
-  SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
+  const DatabaseTimeouts timeouts = CurrentDatabaseTimeouts();
+  SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeouts.connect_seconds)), 0);
   const std::u16string text = Utf8ToUtf16(connection_string);
   const SQLRETURN rc =
       SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())),
@@ -330,7 +349,7 @@ std::unique_ptr<DatabaseHandle> OpenOdbcDatabase(std::string_view connection_str
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     throw Failure(kCannotConnect, "[ODBC] Cannot connect to the catalogue database: " + why);
   }
-  return std::make_unique<OdbcDatabase>(dbc, DetectDialect(dbc));
+  return std::make_unique<OdbcDatabase>(dbc, DetectDialect(dbc), timeouts.statement_seconds);
 }
 
 }  // namespace zelvo

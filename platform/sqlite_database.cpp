@@ -68,6 +68,8 @@ class SqliteDatabase : public DatabaseHandle {
     sqlite3_close_v2(db_);
   }
 
+  SqlDialect dialect() const override { return SqlDialect::kSqlite; }
+
   ResultSet Run(std::string_view sql, const std::vector<Variant>& params) override {
     sqlite3_stmt* stmt = Prepare(sql);
     // Leave the cached statement ready for its next use, however this ends.

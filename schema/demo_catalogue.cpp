@@ -1,7 +1,5 @@
 #include "schema/demo_catalogue.h"
 
-#include <sqlite3.h>
-
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -10,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data_failures.h"
-#include "values/failure.h"
+#include "platform/sqlite_database.h"
+#include "platform/transaction.h"
+#include "schema/numbered_rows.h"
 #include "values/utf8.h"
 
 namespace zelvo {
@@ -198,72 +197,34 @@ std::vector<Movie> DemoMovies(const Date& today) {
   return movies;
 }
 
-class Writer {
- public:
-  explicit Writer(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) Fail();
-  }
-  ~Writer() {
-    for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
-    sqlite3_close_v2(db_);
-  }
-
-  void Exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
-  }
-
-  sqlite3_stmt* Prepare(const char* sql) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) Fail();
-    statements_.push_back(stmt);
-    return stmt;
-  }
-
-  // Binds the values in order, runs the statement and resets it.
-  template <class... Values>
-  void Insert(sqlite3_stmt* stmt, const Values&... values) {
-    int index = 0;
-    (Bind(stmt, ++index, values), ...);
-    if (sqlite3_step(stmt) != SQLITE_DONE) Fail();
-    sqlite3_reset(stmt);
-  }
-
- private:
-  void Bind(sqlite3_stmt* stmt, int index, int64_t value) { sqlite3_bind_int64(stmt, index, value); }
-  void Bind(sqlite3_stmt* stmt, int index, const std::string& value) {
-    sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-  }
-
-  [[noreturn]] void Fail() const {
-    throw Failure(kStatementFailed,
-                  std::string("Cannot write the demo catalogue: ") + sqlite3_errmsg(db_));
-  }
-
-  sqlite3* db_ = nullptr;
-  std::vector<sqlite3_stmt*> statements_;
-};
-
 }  // namespace
 
-void FillDemoCatalogue(const std::string& path, const Date& today) {
-  Writer writer(path);
-  writer.Exec("begin");
-  sqlite3_stmt* type = writer.Prepare("insert into type (typeid, type) values (?, ?)");
+void FillDemoCatalogue(DatabaseHandle& db, const Date& today) {
+  Transaction transaction(db);
+  NumberedRows categories(db, "type");
   for (size_t i = 0; i < kCategories.size(); ++i) {
-    writer.Insert(type, static_cast<int64_t>(i + 1), std::string(kCategories[i]));
+    db.Run("insert into type (typeid, type) values (?, ?)",
+           {static_cast<int64_t>(i + 1), std::string(kCategories[i])});
   }
-  sqlite3_stmt* movie = writer.Prepare(
-      "insert into learning (articleid, title, typeid, canlook, best, hits, dateandtime, domurl, "
-      "name, content, \"where\", howlong, softlevel, movietype, onlinelook) "
-      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  sqlite3_stmt* episode = writer.Prepare("insert into movieurl (nameid, url) values (?, ?)");
+  categories.Finish();
+  NumberedRows movies(db, "learning");
   for (const Movie& m : DemoMovies(today)) {
-    writer.Insert(movie, m.articleid, m.title, m.category, m.canlook, m.best, m.hits,
-                  m.dateandtime.IsoText(), m.domurl, m.name, m.content, m.region, m.howlong,
-                  m.softlevel, m.movietype, m.onlinelook);
-    for (const std::string& url : m.episodes) writer.Insert(episode, std::to_string(m.articleid), url);
+    db.Run("insert into learning (articleid, title, typeid, canlook, best, hits, dateandtime, "
+           "domurl, name, content, \"where\", howlong, softlevel, movietype, onlinelook) "
+           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           {m.articleid, m.title, m.category, m.canlook, m.best, m.hits, m.dateandtime, m.domurl,
+            m.name, m.content, m.region, m.howlong, m.softlevel, m.movietype, m.onlinelook});
+    for (const std::string& url : m.episodes) {
+      db.Run("insert into movieurl (nameid, url) values (?, ?)",
+             {std::to_string(m.articleid), url});
+    }
   }
-  writer.Exec("commit");
+  movies.Finish();
+  transaction.Commit();
+}
+
+void FillDemoCatalogue(const std::string& path, const Date& today) {
+  FillDemoCatalogue(*OpenSqliteDatabase(path), today);
 }
 
 }  // namespace zelvo

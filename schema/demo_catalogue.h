@@ -8,14 +8,19 @@
 
 #include <string>
 
+#include "platform/database.h"
 #include "values/date.h"
 
 namespace zelvo {
 
 inline constexpr int kDemoMovieCount = 300;
 
-// Fills the empty catalogue at path (made by CreateCatalogue). Throws
-// Failure when the file cannot be written.
+// Fills the empty catalogue behind db (its tables made by CreateCatalogue or
+// CreateCatalogueTables), all or nothing. Throws Failure when the database
+// refuses a row.
+void FillDemoCatalogue(DatabaseHandle& db, const Date& today);
+
+// The same on the SQLite catalogue file at path.
 void FillDemoCatalogue(const std::string& path, const Date& today);
 
 }  // namespace zelvo

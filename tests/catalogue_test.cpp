@@ -3,7 +3,12 @@
 
 #include <sys/wait.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "catalogue_fixture.h"
+#include "platform/sqlite_database.h"
+#include "schema/catalogue_ddl.h"
 #include "schema/demo_catalogue.h"
 #include "values/failure.h"
 
@@ -97,6 +102,80 @@ TEST_F(DemoCatalogueTest, ToolCreatesOnceAndRefusesTheSecondTime) {
   EXPECT_EQ(Count("select count(*) from learning"), kDemoMovieCount);
   EXPECT_NE(RunCatalogueTool("init"), 0);
   EXPECT_EQ(RunCatalogueTool("--help"), 0);
+}
+
+// A copy holds every row as the source had it; a non-empty target is left
+// alone unless --replace is given; and the copy numbers the rows added to it
+// later past the copied ones.
+TEST_F(DemoCatalogueTest, CopyMovesEveryRowAndRefusesAFullTarget) {
+  FillDemoCatalogue(path_, Date{2024, 3, 1, 10, 0, 0});
+  Run("insert into comeform (comeform, userid, dateandtime) values (?, ?, ?)",
+      {"http://referrer.example/", "7", Date{2024, 3, 1, 9, 0, 0}});
+  const std::string source = path_;
+  const std::string original = Dump();
+
+  const std::string copy = (dir_ / "copy.db").string();
+  const std::filesystem::path config = dir_ / "copy.toml";
+  std::ofstream(config) << "[catalogue]\nbackend = \"sqlite\"\nsqlserver = \"\"\nsqluid = \"\"\n"
+                           "sqlpwd = \"\"\nsqldatabase = \"copy.db\"\n[site]\nsiteurl = \"http://x/\"\n"
+                           "adscripturl = \"http://x/\"\nsoftsiteurl = \"http://x/\"\n";
+  ASSERT_EQ(RunCatalogueTool("copy --from '" + source + "' --to '" + config.string() + "'"), 0);
+  path_ = copy;
+  EXPECT_EQ(Dump(), original);
+  EXPECT_EQ(Count("select count(*) from comeform where userid='7'"), 1);
+
+  Run("delete from learning where articleid > 10");
+  EXPECT_NE(RunCatalogueTool("copy --from '" + source + "' --to '" + copy + "'"), 0);
+  EXPECT_EQ(Count("select count(*) from learning"), 10);
+  EXPECT_EQ(RunCatalogueTool("copy --replace --from '" + source + "' --to '" + copy + "'"), 0);
+  EXPECT_EQ(Dump(), original);
+
+  const int64_t episodes = Count("select max(ID) from movieurl");
+  Run("insert into movieurl (nameid, url) values ('1', 'mms://added')");
+  EXPECT_EQ(Count("select ID from movieurl where url='mms://added'"), episodes + 1);
+  EXPECT_NE(RunCatalogueTool("copy --from '" + (dir_ / "missing.db").string() + "' --to '" +
+                             (dir_ / "other.db").string() + "'"),
+            0);
+}
+
+// The three backends' scripts make the same tables and indexes, and split
+// into statements whole.
+TEST(CatalogueScriptTest, EveryBackendMakesTheSameTablesAndIndexes) {
+  const auto made = [](SqlDialect dialect) {
+    std::vector<std::string> names;
+    for (const std::string& statement : ScriptStatements(CatalogueScript(dialect))) {
+      EXPECT_EQ(statement.find(';'), std::string::npos) << statement;
+      EXPECT_EQ(statement.find("--"), std::string::npos) << statement;
+      std::istringstream words(statement);
+      std::string create, kind, name;
+      words >> create >> kind >> name;
+      EXPECT_EQ(create, "create") << statement;
+      names.push_back(kind + " " + name);
+    }
+    return names;
+  };
+  const std::vector<std::string> sqlite = made(SqlDialect::kSqlite);
+  EXPECT_EQ(sqlite.size(), 4u + 6u);
+  EXPECT_EQ(made(SqlDialect::kPostgres), sqlite);
+  EXPECT_EQ(made(SqlDialect::kSqlServer), sqlite);
+
+  EXPECT_EQ(ScriptStatements("-- note\ncreate table a (\n  x text default ';'\n);\n\nselect 1;"),
+            (std::vector<std::string>{"create table a (\nx text default ';'\n)", "select 1"}));
+}
+
+TEST_F(DemoCatalogueTest, TablesAreMadeOnceOnAnOpenDatabase) {
+  std::unique_ptr<DatabaseHandle> db = OpenSqliteDatabase(path_);
+  EXPECT_TRUE(HasCatalogueTables(*db));
+  EXPECT_THROW(CreateCatalogueTables(*db), Failure);
+
+  const std::string bare = (dir_ / "bare.db").string();
+  ASSERT_EQ(std::system(("sqlite3 '" + bare + "' 'create table other (x)'").c_str()), 0);
+  std::unique_ptr<DatabaseHandle> empty = OpenSqliteDatabase(bare);
+  EXPECT_FALSE(HasCatalogueTables(*empty));
+  CreateCatalogueTables(*empty);
+  FillDemoCatalogue(*empty, Date{2024, 3, 1, 10, 0, 0});
+  EXPECT_EQ(empty->Run("select count(*) from learning", {}).rows[0][0].integer_value(),
+            kDemoMovieCount);
 }
 
 }  // namespace

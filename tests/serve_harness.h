@@ -107,15 +107,26 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const fs::
 class ServedSite {
  public:
   // server_lines are added to the [server] section, catalogue_lines to the
-  // [catalogue] section; site_root replaces the test's own small root.
+  // [catalogue] section; site_root replaces the test's own small root;
+  // catalogue_section, when given, begins the [catalogue] section instead of
+  // the test's own demo catalogue file.
   explicit ServedSite(const std::string& server_lines = "threads = 2\n", fs::path site_root = {},
-                      const std::string& catalogue_lines = "") {
+                      const std::string& catalogue_lines = "", std::string catalogue_section = {}) {
     std::string pattern = (fs::temp_directory_path() / "zelvo-serve-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
     folder_ = pattern;
-    const ProgramResult made = RunProgram(
-        {"zelvo-catalogue", "init", "--demo", (folder_ / "catalogue.db").string()}, folder_);
-    if (made.status != 0) throw std::runtime_error("zelvo-catalogue: " + made.err);
+    if (catalogue_section.empty()) {
+      const ProgramResult made = RunProgram(
+          {"zelvo-catalogue", "init", "--demo", (folder_ / "catalogue.db").string()}, folder_);
+      if (made.status != 0) throw std::runtime_error("zelvo-catalogue: " + made.err);
+      catalogue_section = std::string(R"([catalogue]
+backend = "sqlite"
+sqlserver = ""
+sqluid = ""
+sqlpwd = ")") + kPassword + R"("
+sqldatabase = "catalogue.db"
+)";
+    }
 
     WriteFile(folder_ / "site" / "indeximg" / "DefaultSkin.css", "body { margin: 0 }\n");
     WriteFile(folder_ / "site" / "help.htm", "<html>help</html>\r\n");
@@ -127,13 +138,7 @@ class ServedSite {
     if (site_root.empty()) site_root = folder_ / "site";
 
     config_ = folder_ / "config.toml";
-    WriteFile(config_, std::string(R"([catalogue]
-backend = "sqlite"
-sqlserver = ""
-sqluid = ""
-sqlpwd = ")") + kPassword + R"("
-sqldatabase = "catalogue.db"
-)" + catalogue_lines + R"(
+    WriteFile(config_, catalogue_section + catalogue_lines + R"(
 [site]
 siteurl = "http://127.0.0.1:8080/"
 adscripturl = "http://127.0.0.1:8080/js_ad/"

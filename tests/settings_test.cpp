@@ -115,6 +115,19 @@ TEST_F(SettingsTest, RefusesBadFilesNamingLineAndKey) {
       // With routes given, a page section is checked against its routed class.
       {kGood + std::string("[routes]\n\"default.asp\" = \"zelvo_qx.Class2\"\n"),
        "pages.default.asp.flashurl1: not a page variable"},
+      {replace(kGood, "sqldatabase", "port = 70000\nsqldatabase"), ":6: catalogue.port: must be from 1 to 65535"},
+      {replace(kGood, "sqldatabase", "port = \"5432\"\nsqldatabase"), "catalogue.port: must be an integer"},
+      {replace(kGood, "sqldatabase", "driver = \"a}b\"\nsqldatabase"), "catalogue.driver: must not hold"},
+      {replace(kGood, "sqldatabase", "statement_timeout_seconds = 0\nsqldatabase"),
+       "catalogue.statement_timeout_seconds: must be from 1 to 3600"},
+      {replace(kGood, "sqldatabase", "connect_timeout_seconds = 7200\nsqldatabase"),
+       "catalogue.connect_timeout_seconds: must be from 1 to 3600"},
+      {replace(kGood, "\n[site]", "attributes = { PWD = \"x\" }\n[site]"),
+       "catalogue.attributes.PWD: is set by the [catalogue] settings"},
+      {replace(kGood, "\n[site]", "attributes = { \"a;b\" = \"x\" }\n[site]"),
+       "catalogue.attributes.a;b: is not an ODBC attribute name"},
+      {replace(kGood, "\n[site]", "attributes = { TDS_Version = 7.4 }\n[site]"),
+       "catalogue.attributes.TDS_Version: must be a string or an integer"},
   };
   for (const Case& c : cases) {
     const auto file = Write(c.text);
@@ -240,6 +253,32 @@ TEST_F(SettingsTest, RoutesPagePropertiesOfAnyScalarTypeAndTheRegistryFolder) {
   EXPECT_EQ(index.at("flashurl1").double_value(), 2.5);
   EXPECT_EQ(index.at("FLASHURL2").kind(), Variant::Kind::kBoolean);
   EXPECT_TRUE(index.at("FLASHURL2").bool_value());
+}
+
+// What [catalogue] adds for a database server extends the pages' string
+// and leaves the four settings' slots as the pages write them.
+TEST_F(SettingsTest, CatalogueServerKeysExtendThePagesConnectionString) {
+  unsetenv("ZELVO_SQLPWD");
+  std::string text = kGood;
+  text.replace(text.find("sqldatabase"), 0,
+               "driver = \"PostgreSQL Unicode\"\nport = 5433\nconnect_timeout_seconds = 3\n"
+               "statement_timeout_seconds = 4\n");
+  text.replace(text.find("\n[site]"), 0,
+               "\n[catalogue.attributes]\nsslmode = \"require\"\nFetch = 100\n"
+               "Options = \"a;b {c}\"\n");
+  const Settings s = LoadSiteSettings(Write(text));
+  EXPECT_EQ(s.catalogue_timeouts.connect_seconds, 3);
+  EXPECT_EQ(s.catalogue_timeouts.statement_seconds, 4);
+  EXPECT_EQ(CatalogueConnectionString(s.component),
+            "driver={PostgreSQL Unicode};server=db.example;uid=web;pwd=pw;database=" +
+                s.component.sqldatabase +
+                ";port=5433;Fetch=100;Options={a;b {c}}};sslmode=require;");
+
+  const Settings plain = LoadSiteSettings(Write(kGood));
+  EXPECT_EQ(plain.catalogue_timeouts.statement_seconds, DatabaseTimeouts{}.statement_seconds);
+  EXPECT_EQ(CatalogueConnectionString(plain.component),
+            "driver={sql server};server=db.example;uid=web;pwd=pw;database=" +
+                plain.component.sqldatabase + ";");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "zelvo-catalogue " ZELVO_VERSION);
   app.require_subcommand(1);
   zelvo::AddInitCommand(app);
+  zelvo::AddCopyCommand(app);
 
   try {
     app.parse(argc, argv);

@@ -9,9 +9,13 @@
 
 namespace zelvo {
 
-// init [--demo] DBFILE: a new catalogue with the empty tables, optionally
-// the demo movies.
+// init [--demo] (DBFILE | --config FILE): a new catalogue with the empty
+// tables, optionally the demo movies.
 void AddInitCommand(CLI::App& app);
+
+// copy --from A --to B [--replace]: every row of every table from one
+// catalogue into another, on any backends.
+void AddCopyCommand(CLI::App& app);
 
 }  // namespace zelvo
 

@@ -1,0 +1,44 @@
+-- The catalogue on SQLite. Dates are stored as local time text
+-- "yyyy-mm-dd hh:mm:ss" in columns declared DATETIME; an INTEGER PRIMARY KEY
+-- numbers the rows added without a number.
+create table learning (
+  articleid integer primary key,
+  title text default '',
+  typeid text default '',
+  canlook integer default 0,
+  best integer not null default 0,
+  hits integer not null default 0,
+  dateandtime datetime default (datetime('now', 'localtime')),
+  domurl text default '',
+  name text default '',
+  content text default '',
+  "where" text default '',
+  howlong integer default 0,
+  softlevel integer default 0,
+  movietype text default '',
+  onlinelook integer default 1
+);
+create index learning_typeid_articleid on learning (typeid, articleid);
+create index learning_typeid_hits on learning (typeid, hits);
+create index learning_hits on learning (hits);
+create index learning_best_articleid on learning (best, articleid);
+create index learning_dateandtime on learning (dateandtime);
+
+create table type (
+  typeid integer primary key,
+  type text not null
+);
+
+create table movieurl (
+  ID integer primary key,
+  nameid text not null,
+  url text not null default ''
+);
+create index movieurl_nameid on movieurl (nameid);
+
+create table comeform (
+  id integer primary key,
+  comeform text not null default '',
+  userid text not null default '',
+  dateandtime datetime not null default (datetime('now', 'localtime'))
+);
