@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   zelvo::AddInitCommand(app);
   zelvo::AddCopyCommand(app);
+  zelvo::AddCollectCommand(app);
 
   try {
     app.parse(argc, argv);

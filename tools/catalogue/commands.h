@@ -17,6 +17,10 @@ void AddInitCommand(CLI::App& app);
 // catalogue into another, on any backends.
 void AddCopyCommand(CLI::App& app);
 
+// collect CATALOGUE --source NAME=URL ...: movies and their episodes from
+// the collection interfaces of video resource sites.
+void AddCollectCommand(CLI::App& app);
+
 }  // namespace zelvo
 
 #endif  // ZELVO_TOOLS_CATALOGUE_COMMANDS_H_
