@@ -118,7 +118,7 @@ TEST_F(CollectTest, FirstCollectWritesEveryGoodItemOfEveryPage) {
                  "canlook, hits, best from learning where articleid=?",
                  {static_cast<int64_t>(ArticleOf("101"))}),
             (std::vector<std::string>{
-                "战狼风云|动作片|https://img.example.com/101.jpg|吴京,张翰|大陆|"
+                "战狼风云|动作片||吴京,张翰|大陆|"
                 "一名特种兵的故事。<br>第二段 &amp; 结尾|2024-5-1 10:20:30|1|0|0|0"}));
   // The first play source's episodes, in order.
   EXPECT_EQ(Episodes(ArticleOf("101")),
@@ -168,8 +168,10 @@ TEST_F(CollectTest, CollectingAgainUpdatesInPlaceAndKeepsWhatTheOperatorSet) {
   ASSERT_EQ(Collect(SourceArg("first") + " " + TypeMap()).rc, 0);
   const long long zhanlang = ArticleOf("101");
   const long long dahua = ArticleOf("102");
-  site_.Sql("update learning set hits=50, canlook=3, best=1, howlong=120 where articleid=" +
-            std::to_string(zhanlang));
+  site_.Sql(
+      "update learning set hits=50, canlook=3, best=1, howlong=120, domurl='own.jpg' "
+      "where articleid=" +
+      std::to_string(zhanlang));
   site_.Sql("delete from learning where articleid=" + std::to_string(dahua));
   const size_t asked = source_.Requests().size();
 
@@ -183,8 +185,8 @@ TEST_F(CollectTest, CollectingAgainUpdatesInPlaceAndKeepsWhatTheOperatorSet) {
       Rows("select title, domurl, content, dateandtime, hits, canlook, best, howlong from learning "
            "where articleid=?",
            {static_cast<int64_t>(zhanlang)}),
-      std::vector<std::string>{"战狼风云（导演剪辑版）|https://img.example.com/"
-                               "101b.jpg|加长的故事。|2024-6-1 12:00:00|50|3|1|120"});
+      std::vector<std::string>{
+          "战狼风云（导演剪辑版）|own.jpg|加长的故事。|2024-6-1 12:00:00|50|3|1|120"});
   EXPECT_EQ(Episodes(zhanlang), (std::vector<std::string>{"https://v2.example.com/101/1.m3u8",
                                                           "https://v2.example.com/101/2.m3u8",
                                                           "https://v2.example.com/101/3.m3u8"}));
@@ -293,6 +295,50 @@ TEST_F(CollectTest, HttpsCertificatesAreVerifiedAgainstTheTrustedAuthoritiesAndT
       EXPECT_EQ(site_.Scalar("select count(*) from learning"), 0);
     }
   }
+}
+
+TEST_F(CollectTest, PostersAreKeptInTheSiteWhenTheyAreImages) {
+  // The site's configuration with a root of the test's own.
+  const std::filesystem::path root = site_.dir() / "root";
+  std::ifstream in(site_.config());
+  std::stringstream config;
+  for (std::string line; std::getline(in, line);) {
+    config << (line.starts_with("root = ") ? "root = \"" + root.string() + "\"" : line) << "\n";
+  }
+  const std::string config_file = (site_.dir() / "posters.toml").string();
+  std::ofstream(config_file) << config.str();
+
+  const Outcome refused = Collect(SourceArg("posters") + " --posters collect/posters");
+  EXPECT_EQ(refused.rc, 1);
+  EXPECT_NE(refused.err.find("--posters needs --config"), std::string::npos) << refused.err;
+
+  int rc = -1;
+  const std::string out = RunCommand(
+      std::string(ZELVO_BIN_DIR) + "/zelvo-catalogue collect --config " + ShellQuote(config_file) +
+          " --delay 0 --retries 0 " + SourceArg("posters") + " --posters collect/posters 2>&1",
+      &rc);
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_EQ(Rows("select title, domurl from learning order by articleid"),
+            (std::vector<std::string>{"海报片|collect/posters/rec-201.png", "假海报|", "无海报|"}));
+  std::ifstream kept(root / "collect/posters/rec-201.png", std::ios::binary);
+  std::ifstream sent(std::string(ZELVO_SOURCE_DIR) + "/tests/collect/posters/img/poster.png",
+                     std::ios::binary);
+  std::stringstream kept_bytes, sent_bytes;
+  kept_bytes << kept.rdbuf();
+  sent_bytes << sent.rdbuf();
+  EXPECT_EQ(kept_bytes.str(), sent_bytes.str());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "collect/posters"),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_NE(out.find("rec vod_id 202 poster not kept: the poster at http://127.0.0.1:"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("fake.jpg is not an image"), std::string::npos) << out;
+  EXPECT_NE(out.find("rec vod_id 203 poster not kept: GET"), std::string::npos) << out;
+  EXPECT_NE(out.find("answered 404"), std::string::npos) << out;
+
+  const Rendered movie = site_.Render("/movie.asp?id=" + std::to_string(ArticleOf("201")));
+  EXPECT_NE(movie.body.find("src=\"http://site/collect/posters/rec-201.png\""), std::string::npos);
 }
 
 TEST_F(CollectTest, DryRunWritesNothing) {

@@ -10,7 +10,9 @@ make the answer go wrong, for one page (fault=N:KIND, repeatable):
   broken    JSON cut off in the middle
   redirect  302 to the same address without this fault
   big       a body of 4 MiB
-charset=NAME sends every page in that charset and declares it. Every request
+charset=NAME sends every page in that charset and declares it. "{origin}"
+in a recorded page stands for this server's own address; files under
+SCENARIO/img/ are served as they are. Every request
 is appended to the --log file as its path and query. The port taken is
 printed on standard output.
 """
@@ -50,6 +52,12 @@ class Handler(BaseHTTPRequestHandler):
         page = query.get("pg", ["1"])[0]
         if self.headers.get("User-Agent", "") == "":
             return self.send(400, b"no user agent", "text/plain")
+        if "/img/" in url.path:
+            path = os.path.join(HERE, scenario, "img", os.path.basename(url.path))
+            if not os.path.isfile(path):
+                return self.send(404, b"no such image", "text/plain")
+            with open(path, "rb") as f:
+                return self.send(200, f.read(), "image/png" if path.endswith(".png") else "image/jpeg")
         faults = dict(f.split(":", 1) for f in query.get("fault", []))
         fault = faults.get(page)
         if fault == "500":
@@ -68,10 +76,19 @@ class Handler(BaseHTTPRequestHandler):
             return self.send(404, b"no such page", "text/plain")
         with open(path, encoding="utf-8") as f:
             text = json.dumps(json.load(f), ensure_ascii=False)
+        scheme = "https" if isinstance(self.connection, ssl.SSLSocket) else "http"
+        text = text.replace("{origin}", "%s://127.0.0.1:%d" % (scheme, self.server.server_address[1]))
         if fault == "broken":
             text = text[: len(text) // 2]
         charset = query.get("charset", ["utf-8"])[0]
         self.send(200, text.encode(charset), "application/json; charset=" + charset)
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # a client that hangs up early is part of the tests
 
 
 def main():
@@ -80,8 +97,7 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     args = parser.parse_args()
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
+    server = Server(("127.0.0.1", 0), Handler)
     server.log = args.log
     if args.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

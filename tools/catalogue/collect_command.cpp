@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "dispatch/page_dispatch.h"
 #include "tools/catalogue/catalogue_location.h"
 #include "tools/catalogue/category_map.h"
 #include "tools/catalogue/collect_item.h"
@@ -18,6 +19,7 @@
 #include "tools/catalogue/collect_store.h"
 #include "tools/catalogue/commands.h"
 #include "tools/catalogue/http_fetch.h"
+#include "tools/catalogue/poster_folder.h"
 
 namespace zelvo {
 
@@ -34,6 +36,7 @@ struct CollectOptions {
   int hours = 0;
   std::string type_map;
   std::string play_from;
+  std::string posters;
   bool dry_run = false;
   bool resume = false;
   double delay_seconds = 1;
@@ -138,10 +141,57 @@ bool NeedsCategoryNames(const nlohmann::json& items) {
   });
 }
 
+// An item that will be written: its movie, its category in the catalogue
+// and the path of its poster in the site, when one is kept.
+struct Accepted {
+  CollectedMovie movie;
+  std::string category;
+  std::optional<std::string> domurl;
+};
+
+// The items of a page the catalogue takes; the others counted and named.
+std::vector<Accepted> Accept(const Source& source, const nlohmann::json& items,
+                             const ItemContext& context, const CategoryMap& categories,
+                             CollectProgress& progress, CollectCounts& counts) {
+  std::vector<Accepted> accepted;
+  for (const auto& item : items) {
+    ++counts.items;
+    ItemReading reading = ReadItem(item, context);
+    if (!reading.movie) {
+      ++counts.bad;
+      progress.Skipped(source.name, reading.vod_id, reading.problem);
+      continue;
+    }
+    auto category = categories.Find(source.name, reading.movie->category);
+    if (!category) {
+      ++counts.unmapped[reading.movie->category];
+      continue;
+    }
+    accepted.push_back({std::move(*reading.movie), std::move(*category), std::nullopt});
+  }
+  return accepted;
+}
+
+// Fetches the posters before the page's transaction, which they would
+// otherwise hold open. A poster that cannot be kept leaves the movie
+// without one.
+void KeepPosters(const Source& source, PosterFolder& posters, std::vector<Accepted>& accepted,
+                 CollectProgress& progress) {
+  for (Accepted& item : accepted) {
+    item.domurl = "";
+    if (item.movie.poster_url.empty()) continue;
+    try {
+      item.domurl = posters.Keep(source.name, item.movie.vod_id, item.movie.poster_url);
+    } catch (const std::exception& e) {
+      progress.Note(source.name + " vod_id " + item.movie.vod_id + " poster not kept: " + e.what());
+    }
+  }
+}
+
 // Collects every page of one source; throws when the source fails, after
 // the pages written so far.
 void CollectSource(const Source& source, const CollectOptions& options, CollectStore& store,
-                   const CategoryMap& categories, CollectProgress& progress,
+                   const CategoryMap& categories, PosterFolder* posters, CollectProgress& progress,
                    CollectCounts& counts) {
   int page = 1;
   if (options.resume) {
@@ -163,22 +213,14 @@ void CollectSource(const Source& source, const CollectOptions& options, CollectS
     }
     const bool last = page >= pagecount || items.empty();
 
-    store.BeginPage(source.name);
     CollectCounts page_counts;
-    for (const auto& item : items) {
-      ++page_counts.items;
-      const ItemReading reading = ReadItem(item, context);
-      if (!reading.movie) {
-        ++page_counts.bad;
-        progress.Skipped(source.name, reading.vod_id, reading.problem);
-        continue;
-      }
-      const auto category = categories.Find(source.name, reading.movie->category);
-      if (!category) {
-        ++page_counts.unmapped[reading.movie->category];
-        continue;
-      }
-      switch (store.Write(source.name, *reading.movie, *category)) {
+    page_counts.pages = 1;
+    std::vector<Accepted> accepted =
+        Accept(source, items, context, categories, progress, page_counts);
+    if (posters) KeepPosters(source, *posters, accepted, progress);
+    store.BeginPage(source.name);
+    for (const Accepted& item : accepted) {
+      switch (store.Write(source.name, item.movie, item.category, item.domurl)) {
         case CollectStore::Outcome::kNew:
           ++page_counts.added;
           break;
@@ -193,13 +235,7 @@ void CollectSource(const Source& source, const CollectOptions& options, CollectS
     store.EndPage(source.name, page, last);
 
     // Counted only once the page is written.
-    ++counts.pages;
-    counts.items += page_counts.items;
-    counts.added += page_counts.added;
-    counts.updated += page_counts.updated;
-    counts.bad += page_counts.bad;
-    counts.removed += page_counts.removed;
-    for (const auto& [category, count] : page_counts.unmapped) counts.unmapped[category] += count;
+    counts.Add(page_counts);
     progress.Page(source.name, page, std::max(pagecount, page), counts);
     if (last) return;
   }
@@ -211,6 +247,15 @@ void RunCollect(CollectOptions& options) {
   options.fetch.timeout = Milliseconds(options.timeout_seconds);
   options.fetch.retry_pause = Milliseconds(options.retry_pause_seconds);
 
+  std::unique_ptr<PosterFolder> posters;
+  if (!options.posters.empty() && !options.dry_run) {
+    if (options.catalogue.config.empty()) {
+      throw std::runtime_error("--posters needs --config, whose [site] root the posters go under");
+    }
+    posters = std::make_unique<PosterFolder>(LoadSiteSettings(options.catalogue.config).site_root,
+                                             options.posters, options.fetch);
+  }
+
   const std::unique_ptr<DatabaseHandle> db = options.catalogue.Open();
   CollectStore store(*db, options.dry_run);
   const CategoryMap categories(store.Categories(), options.type_map);
@@ -220,7 +265,7 @@ void RunCollect(CollectOptions& options) {
   for (const Source& source : sources) {
     CollectCounts counts;
     try {
-      CollectSource(source, options, store, categories, progress, counts);
+      CollectSource(source, options, store, categories, posters.get(), progress, counts);
     } catch (const std::exception& e) {
       progress.Note(source.name + ": " + e.what());
       failed.push_back(source.name);
@@ -257,6 +302,9 @@ void AddCollectCommand(CLI::App& app) {
   collect->add_option("--play-from", options->play_from,
                       "Play sources to take episodes from, by preference (comma-separated); "
                       "default: each item's first");
+  collect->add_option("--posters", options->posters,
+                      "Keep the posters in this folder under the site root (needs --config); "
+                      "without it collect leaves domurl alone");
   collect->add_flag("--dry-run", options->dry_run, "Read and check everything, write nothing");
   collect->add_flag("--resume", options->resume,
                     "Go on after the last page an unfinished run wrote");

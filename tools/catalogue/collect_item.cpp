@@ -165,7 +165,7 @@ ItemReading ReadItem(const nlohmann::json& item, const ItemContext& context) {
   movie.episodes = std::move(*episodes);
 
   const std::string poster(Trim(JsonText(item, "vod_pic")));
-  if (IsWebAddress(poster)) movie.poster = poster;
+  if (IsWebAddress(poster)) movie.poster_url = poster;
   movie.actors = PlainLine(JsonText(item, "vod_actor"), kActorsChars);
   movie.area = PlainLine(JsonText(item, "vod_area"), kAreaChars);
   movie.content = DescriptionMarkup(JsonText(item, "vod_content"), kContentChars);

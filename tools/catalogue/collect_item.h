@@ -24,8 +24,8 @@ namespace zelvo {
 struct CollectedMovie {
   std::string vod_id;
   std::string title;
-  std::string category;  // the source's name of its category
-  std::string poster;    // an http(s) address, or empty
+  std::string category;    // the source's name of its category
+  std::string poster_url;  // an http(s) address, or empty
   std::string actors;
   std::string area;
   std::string content;                // markup of escaped text and <br>

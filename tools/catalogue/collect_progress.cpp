@@ -17,6 +17,16 @@ int CollectCounts::skipped() const {
   return total;
 }
 
+void CollectCounts::Add(const CollectCounts& other) {
+  pages += other.pages;
+  items += other.items;
+  added += other.added;
+  updated += other.updated;
+  bad += other.bad;
+  removed += other.removed;
+  for (const auto& [category, count] : other.unmapped) unmapped[category] += count;
+}
+
 CollectProgress::CollectProgress(std::ostream& out, std::ostream& err, bool bar, bool dry_run)
     : out_(out), err_(err), bar_(bar), dry_run_(dry_run) {}
 

@@ -20,6 +20,8 @@ struct CollectCounts {
   std::map<std::string, int> unmapped;  // the source's category -> items skipped
 
   int skipped() const;
+  // Adds the counts of a page (or of another run) to these.
+  void Add(const CollectCounts& other);
 };
 
 class CollectProgress {

@@ -104,7 +104,8 @@ int CollectStore::AddMovieRow(const std::string& source, const CollectedMovie& m
 }
 
 CollectStore::Outcome CollectStore::Write(const std::string& source, const CollectedMovie& movie,
-                                          const std::string& category) {
+                                          const std::string& category,
+                                          const std::optional<std::string>& domurl) {
   Outcome outcome = Outcome::kUpdated;
   int articleid;
   const ResultSet known = db_.Run(
@@ -121,11 +122,19 @@ CollectStore::Outcome CollectStore::Write(const std::string& source, const Colle
     }
   }
 
-  db_.Run(
-      "update learning set title=?, typeid=?, domurl=?, name=?, \"where\"=?, content=?, "
-      "dateandtime=?, onlinelook=1 where articleid=?",
-      {movie.title, category, movie.poster, movie.actors, movie.area, movie.content,
-       Variant(movie.time), articleid});
+  std::vector<Variant> values;
+  for (const std::string* text :
+       {&movie.title, &category, &movie.actors, &movie.area, &movie.content}) {
+    values.emplace_back(*text);
+  }
+  values.emplace_back(movie.time);
+  if (domurl) values.push_back(*domurl);
+  values.push_back(articleid);
+  db_.Run(domurl ? "update learning set title=?, typeid=?, name=?, \"where\"=?, content=?, "
+                   "dateandtime=?, onlinelook=1, domurl=? where articleid=?"
+                 : "update learning set title=?, typeid=?, name=?, \"where\"=?, content=?, "
+                   "dateandtime=?, onlinelook=1 where articleid=?",
+          values);
   const std::string nameid = std::to_string(articleid);
   db_.Run("delete from movieurl where nameid=?", {nameid});
   for (const std::string& address : movie.episodes) {

@@ -9,10 +9,11 @@
 // a run that stops anywhere leaves whole pages and a progress that matches
 // them. A dry run writes the same way and rolls every page back.
 //
-// What collecting sets in `learning`: title, typeid, domurl, name, where,
-// content, dateandtime and onlinelook 1; the movie's `movieurl` rows are
-// replaced by the episodes. What the operator sets (hits, canlook, best,
-// howlong, softlevel, movietype) is never written once the movie exists.
+// What collecting sets in `learning`: title, typeid, name, where, content,
+// dateandtime, onlinelook 1, and domurl when it keeps posters; the movie's
+// `movieurl` rows are replaced by the episodes. What the operator sets
+// (hits, canlook, best, howlong, softlevel, movietype, and domurl when
+// collect keeps no posters) is never written once the movie exists.
 #ifndef ZELVO_TOOLS_CATALOGUE_COLLECT_STORE_H_
 #define ZELVO_TOOLS_CATALOGUE_COLLECT_STORE_H_
 
@@ -45,8 +46,9 @@ class CollectStore {
 
   // One page of source: BeginPage, Write for each item, EndPage.
   void BeginPage(const std::string& source);
-  Outcome Write(const std::string& source, const CollectedMovie& movie,
-                const std::string& category);
+  // domurl: the poster's path in the site, or nullopt to leave it as it is.
+  Outcome Write(const std::string& source, const CollectedMovie& movie, const std::string& category,
+                const std::optional<std::string>& domurl);
   // last: the run is complete, so no progress is kept.
   void EndPage(const std::string& source, int page, bool last);
 

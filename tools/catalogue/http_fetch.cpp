@@ -1,7 +1,9 @@
 #include "tools/catalogue/http_fetch.h"
 
 // Before Asio's awaitable.hpp, which uses std::exchange without it.
+// clang-format off
 #include <utility>
+// clang-format on
 
 #include <openssl/ssl.h>
 
@@ -274,7 +276,7 @@ ssl::context MakeTlsContext(const FetchOptions& options) {
 
 }  // namespace
 
-std::string FetchText(const std::string& address, const FetchOptions& options) {
+Fetched Fetch(const std::string& address, const FetchOptions& options) {
   ssl::context tls = MakeTlsContext(options);
   Url url = ParseUrl(address);
   for (int redirects = 0;; ++redirects) {
@@ -290,11 +292,16 @@ std::string FetchText(const std::string& address, const FetchOptions& options) {
       Fail(url.Text(),
            "the source answered " + std::to_string(answer.status) + " " + answer.reason);
     }
-    try {
-      return TextToUtf8(answer.body, CharsetOf(answer.content_type));
-    } catch (const std::runtime_error& e) {
-      Fail(url.Text(), e.what());
-    }
+    return {std::move(answer.content_type), std::move(answer.body)};
+  }
+}
+
+std::string FetchText(const std::string& address, const FetchOptions& options) {
+  const Fetched fetched = Fetch(address, options);
+  try {
+    return TextToUtf8(fetched.body, CharsetOf(fetched.content_type));
+  } catch (const std::runtime_error& e) {
+    Fail(address, e.what());
   }
 }
 

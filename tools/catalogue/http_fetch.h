@@ -33,11 +33,19 @@ class FetchError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The body of the answer to GET url as UTF-8 text. Throws FetchError for an
-// address that is not http:// or https://, a source that cannot be reached
-// or does not answer in time (after the retries), an answer other than 200
-// (5xx and 429 are retried, others not), too many redirects, a body over the
-// limit, and a charset that is unknown or text that is not in it.
+struct Fetched {
+  std::string content_type;
+  std::string body;  // the bytes as sent
+};
+
+// The answer to GET url. Throws FetchError for an address that is not
+// http:// or https://, a source that cannot be reached or does not answer in
+// time (after the retries), an answer other than 200 (5xx and 429 are
+// retried, others not), too many redirects and a body over the limit.
+Fetched Fetch(const std::string& url, const FetchOptions& options);
+
+// The body of the answer as UTF-8 text; throws FetchError also for a
+// charset that is unknown or text that is not in it.
 std::string FetchText(const std::string& url, const FetchOptions& options);
 
 }  // namespace zelvo
