@@ -28,7 +28,8 @@ set(ZELVO_FULL_BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
 set(ZELVO_FULL_CONFIG_FILE ${CMAKE_INSTALL_FULL_SYSCONFDIR}/zelvo_qx/site.toml)
 set(ZELVO_FULL_CATALOGUE_DIR ${CMAKE_INSTALL_FULL_LOCALSTATEDIR}/lib/zelvo_qx)
 set(ZELVO_FULL_LOG_DIR ${CMAKE_INSTALL_FULL_LOCALSTATEDIR}/log/zelvo_qx)
-foreach(file IN ITEMS zelvo-serve.service zelvo-serve.logrotate)
+foreach(file IN ITEMS zelvo-serve.service zelvo-serve.logrotate zelvo-collect.service
+                     zelvo-collect.timer)
   configure_file(${CMAKE_SOURCE_DIR}/contrib/${file}.in ${CMAKE_BINARY_DIR}/contrib/${file} @ONLY)
 endforeach()
 
@@ -43,6 +44,8 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/site/ DESTINATION ${ZELVO_DATA_DIR}/site)
 install(FILES ${CMAKE_BINARY_DIR}/contrib/site.toml DESTINATION ${ZELVO_CONFIG_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/contrib/zelvo-serve.service
               ${CMAKE_BINARY_DIR}/contrib/zelvo-serve.logrotate
+              ${CMAKE_BINARY_DIR}/contrib/zelvo-collect.service
+              ${CMAKE_BINARY_DIR}/contrib/zelvo-collect.timer
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zelvo_qx/examples)
 install(DIRECTORY DESTINATION ${ZELVO_CATALOGUE_DIR})
 install(DIRECTORY DESTINATION ${ZELVO_LOG_DIR})
