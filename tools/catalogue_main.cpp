@@ -14,6 +14,15 @@ int main(int argc, char** argv) {
   zelvo::AddInitCommand(app);
   zelvo::AddCopyCommand(app);
   zelvo::AddCollectCommand(app);
+  zelvo::AddImportCommand(app);
+  zelvo::AddExportCommand(app);
+  zelvo::AddCheckCommand(app);
+  zelvo::AddCategoryCommand(app);
+  zelvo::AddMovieCommand(app);
+  zelvo::AddEpisodeCommand(app);
+  zelvo::AddSetMovieCommand(app);
+  zelvo::AddVisibilityCommands(app);
+  zelvo::AddRemoveMovieCommand(app);
 
   try {
     app.parse(argc, argv);
