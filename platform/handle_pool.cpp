@@ -15,8 +15,8 @@ namespace {
 
 // A database server may have restarted while a handle sat idle this long.
 constexpr auto kTryAfterIdle = std::chrono::seconds(1);
-// A catalogue that is down fails every request; one line of each kind in
-// this time is enough.
+// A catalogue that goes away fails many handles at once; one line in this
+// time is enough.
 constexpr auto kReportEvery = std::chrono::seconds(10);
 
 }  // namespace
@@ -72,16 +72,10 @@ std::unique_ptr<PooledHandle> HandlePool::Acquire(Backend backend,
     in_use_.fetch_add(1, std::memory_order_relaxed);
     return std::make_unique<PooledHandle>(std::move(key), idle.generation, std::move(idle.handle));
   }
-  try {
-    auto fresh = std::make_unique<PooledHandle>(std::move(key), generation,
-                                                OpenDatabase(backend, connection_string));
-    in_use_.fetch_add(1, std::memory_order_relaxed);
-    return fresh;
-  } catch (const Failure& failure) {
-    ReportAtMostEvery("catalogue-unreachable", kReportEvery,
-                      std::string("cannot reach the catalogue: ") + failure.description());
-    throw;
-  }
+  auto fresh = std::make_unique<PooledHandle>(std::move(key), generation,
+                                              OpenDatabase(backend, connection_string));
+  in_use_.fetch_add(1, std::memory_order_relaxed);
+  return fresh;
 }
 
 void HandlePool::Release(PooledHandle& lent) {

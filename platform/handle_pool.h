@@ -7,9 +7,8 @@
 // (they reached the same database, which has gone away or restarted), so
 // the next request opens a fresh one. A database-server handle that has been
 // idle for a while is tried with a trivial statement before it is lent,
-// since its database may have restarted meanwhile. A failure to open one,
-// and a lost connection, are reported on standard error (never with the
-// password), at most once in a while.
+// since its database may have restarted meanwhile. A lost connection is
+// reported on standard error, at most once in a while.
 #ifndef ZELVO_PLATFORM_HANDLE_POOL_H_
 #define ZELVO_PLATFORM_HANDLE_POOL_H_
 

@@ -181,8 +181,13 @@ class Translator {
         }
       }
       if (t.kind == Token::kBracketName && dialect_ == SqlDialect::kPostgres) {
+        // SQL Server matches names without regard to case; PostgreSQL's
+        // tables were made with unquoted, so lower-case, names.
         out += '"';
-        out += t.text.substr(1, t.text.size() - 2);
+        for (char c : AsciiLower(t.text.substr(1, t.text.size() - 2))) {
+          out += c;
+          if (c == '"') out += '"';
+        }
         out += '"';
       } else {
         out += t.text;

@@ -8,7 +8,9 @@
 //   and day(dateandtime)=day(getdate())
 // (any case, any spacing) into the equivalent range from today's start to
 // tomorrow's start, so an index on dateandtime serves it. For PostgreSQL,
-// "x [not] like p" keeps the pages' meaning (platform/postgres_like.h).
+// "x [not] like p" keeps the pages' meaning (platform/postgres_like.h), and
+// a bracketed name ("[where]", "[ID]") becomes the quoted lower-case name
+// its table was made with ("where", "id").
 // Text inside string literals and quoted names is never touched. The translation depends only
 // on the text, so a translated statement can be prepared once and reused.
 #ifndef ZELVO_PLATFORM_SQL_DIALECT_H_

@@ -125,7 +125,7 @@ TEST(ServersOnPostgresTest, StoppedDatabaseGivesTheMarkAndTheNextPageIsWholeOnce
   ASSERT_TRUE(back);
   EXPECT_EQ(back->body(), before->body());
   const std::string log = site.ErrorOutput();
-  EXPECT_NE(log.find("cannot reach the catalogue: [ODBC]"), std::string::npos) << log;
+  EXPECT_NE(log.find("the catalogue cannot be reached: [ODBC]"), std::string::npos) << log;
   EXPECT_EQ(log.find(Slurp(fs::path(pattern) / "password").substr(0, 20)), std::string::npos);
   server.reset();
   fs::remove_all(pattern);
