@@ -126,7 +126,8 @@ def first_answer_table(rows):
          ("load req/s", lambda r: fmt(r["rps"])), ("load failed", lambda r: fmt(failed(r))),
          ("probe", lambda r: r["probe"]), ("probes", lambda r: fmt(r["probes"])),
          ("p50 ms", lambda r: fmt(r["probe_p50_ms"], 1)), ("p99 ms", lambda r: fmt(r["probe_p99_ms"], 1)),
-         ("max ms", lambda r: fmt(r["probe_max_ms"], 1)), ("probes failed", lambda r: fmt(r["probe_failed"]))])
+         ("max ms", lambda r: fmt(r["probe_max_ms"], 1)), ("probes failed", lambda r: fmt(r["probe_failed"])),
+         ("first failure", lambda r: r["first_failure"])])
 
 
 def goals(rows, pages):
