@@ -18,12 +18,12 @@ void AddCategoryCommand(CLI::App& app) {
     Assignments row = ParseAssignments(table, {"type=" + name[0]});
     std::unique_ptr<DatabaseHandle> db = line->where.Open();
     CatalogueTransaction transaction(*db);
-    if (!db->Run("select [typeid] from type where [type] = ?", {Variant(name[0])}).rows.empty()) {
+    if (!db->Run("select typeid from type where type = ?", {Variant(name[0])}).rows.empty()) {
       throw std::runtime_error("there is a category \"" + name[0] + "\" already");
     }
     const int64_t number = NextNumber(*db, table);
     row.emplace(row.begin(), table.Find("typeid"), Variant(number));
-    InsertRow(*db, table, row);
+    InsertNumberedRow(*db, table, row);
     transaction.Commit();
     std::cout << "added category " << number << ": " << name[0] << "\n";
   });

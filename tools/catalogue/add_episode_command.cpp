@@ -24,7 +24,7 @@ void AddEpisodeCommand(CLI::App& app) {
     const int64_t number = NextNumber(*db, table);
     row.emplace(row.begin(), table.Find("nameid"), Variant(std::to_string(movie)));
     row.emplace(row.begin(), table.Find("ID"), Variant(number));
-    InsertRow(*db, table, row);
+    InsertNumberedRow(*db, table, row);
     transaction.Commit();
     std::cout << "added episode " << number << " to movie " << movie << " (" << found[1].text()
               << "): " << words[1] << "\n";

@@ -27,13 +27,13 @@ void AddMovieCommand(CLI::App& app) {
 
     std::unique_ptr<DatabaseHandle> db = line->where.Open();
     CatalogueTransaction transaction(*db);
-    if (db->Run("select [type] from type where [type] = ?", {row[1].second}).rows.empty()) {
+    if (db->Run("select type from type where type = ?", {row[1].second}).rows.empty()) {
       std::cerr << "zelvo-catalogue: warning: there is no category " << Shown(row[1].second)
                 << " in table type; add it with add-category\n";
     }
     const int64_t number = NextNumber(*db, MovieTable());
     row.emplace(row.begin(), MovieTable().Find("articleid"), Variant(number));
-    InsertRow(*db, MovieTable(), row);
+    InsertNumberedRow(*db, MovieTable(), row);
     transaction.Commit();
     std::cout << "added movie " << number << ":";
     for (const auto& [column, value] : row) std::cout << " " << column->name << "=" << Shown(value);

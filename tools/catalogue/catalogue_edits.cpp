@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "schema/numbered_rows.h"
+
 namespace zelvo {
 
 Assignments ParseAssignments(const CatalogueTable& table, const std::vector<std::string>& words) {
@@ -44,7 +46,7 @@ std::vector<Variant> LoadMovie(DatabaseHandle& db, int64_t articleid) {
     columns += (columns.empty() ? "" : ",") + QuotedColumn(c.name);
   }
   ResultSet found =
-      db.Run("select " + columns + " from learning where [articleid] = ?", {Variant(articleid)});
+      db.Run("select " + columns + " from learning where articleid = ?", {Variant(articleid)});
   if (found.rows.empty()) throw std::runtime_error("there is no movie " + std::to_string(articleid));
   return found.rows[0];
 }
@@ -67,6 +69,12 @@ void InsertRow(DatabaseHandle& db, const CatalogueTable& table, const Assignment
   }
   db.Run("insert into " + std::string(table.name) + " (" + names + ") values (" + marks + ")",
          values);
+}
+
+void InsertNumberedRow(DatabaseHandle& db, const CatalogueTable& table, const Assignments& row) {
+  NumberedRows numbered(db, std::string(table.name));
+  InsertRow(db, table, row);
+  numbered.Finish();
 }
 
 std::string Shown(const Variant& value) {

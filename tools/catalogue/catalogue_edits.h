@@ -30,8 +30,11 @@ std::vector<Variant> LoadMovie(DatabaseHandle& db, int64_t articleid);
 // One more than the largest number of table's key column (1 when empty).
 int64_t NextNumber(DatabaseHandle& db, const CatalogueTable& table);
 
-// Inserts one row of the assignments into table.
+// Inserts one row of the assignments into table. A row that carries its
+// own number goes inside a NumberedRows of the table (schema/numbered_rows.h);
+// InsertNumberedRow is one row with its own.
 void InsertRow(DatabaseHandle& db, const CatalogueTable& table, const Assignments& row);
+void InsertNumberedRow(DatabaseHandle& db, const CatalogueTable& table, const Assignments& row);
 
 // A value as the change reports show it: text quoted, Null as NULL.
 std::string Shown(const Variant& value);

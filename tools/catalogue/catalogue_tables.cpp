@@ -110,6 +110,10 @@ std::string FieldText(const Variant& value) {
   }
 }
 
-std::string QuotedColumn(std::string_view name) { return "[" + std::string(name) + "]"; }
+// Only the reserved word is quoted: a quoted name is case-sensitive on
+// PostgreSQL, whose tables have the lower-case names ("id" for "ID").
+std::string QuotedColumn(std::string_view name) {
+  return name == "where" ? "[where]" : std::string(name);
+}
 
 }  // namespace zelvo

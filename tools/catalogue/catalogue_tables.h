@@ -51,7 +51,8 @@ FieldValue ParseField(const CatalogueColumn& column, std::string_view text);
 // The text an export writes for a stored value (Null: empty).
 std::string FieldText(const Variant& value);
 
-// A column name as the pages' SQL dialect quotes it ([where]).
+// A column name as a statement in the pages' SQL dialect writes it: the
+// reserved word bracketed ([where]), the others as they are.
 std::string QuotedColumn(std::string_view name);
 
 }  // namespace zelvo

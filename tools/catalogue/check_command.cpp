@@ -65,12 +65,12 @@ void Check(const CatalogueLocation& where) {
   auto note = [&](std::string what) { found.push_back(std::move(what)); };
 
   std::set<std::string> categories;
-  for (const auto& row : db->Run("select [type] from type", {}).rows) categories.insert(Label(row[0]));
+  for (const auto& row : db->Run("select type from type", {}).rows) categories.insert(Label(row[0]));
 
   std::set<std::string> movies;
   const ResultSet learning = db->Run(
-      "select [articleid], [title], [typeid], [canlook], [movietype], [onlinelook], [softlevel] "
-      "from learning order by [articleid]",
+      "select articleid, title, typeid, canlook, movietype, onlinelook, softlevel "
+      "from learning order by articleid",
       {});
   for (const auto& row : learning.rows) {
     const std::string movie = "movie " + Label(row[0]) + " (" + Label(row[1]) + ")";
@@ -100,7 +100,7 @@ void Check(const CatalogueLocation& where) {
     }
   }
 
-  for (const auto& row : db->Run("select [ID], [nameid] from movieurl order by [ID]", {}).rows) {
+  for (const auto& row : db->Run("select ID, nameid from movieurl order by ID", {}).rows) {
     if (!movies.contains(Label(row[1]))) {
       note("episode " + Label(row[0]) + ": nameid " + Label(row[1]) + " is no movie");
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "schema/numbered_rows.h"
 #include "tools/catalogue/catalogue_edits.h"
 #include "tools/catalogue/catalogue_operands.h"
 #include "tools/catalogue/catalogue_transaction.h"
@@ -88,6 +89,7 @@ void Import(const CatalogueLocation& where, const fs::path& in) {
   uint64_t written = 0;
   std::map<std::string_view, uint64_t> counts;
   for (const FileRows& rows : read) {
+    NumberedRows numbered(*db, std::string(rows.kind.table->name));
     for (const TableRow& row : rows.rows) {
       try {
         InsertRow(*db, *rows.kind.table, row.fields);
@@ -99,6 +101,7 @@ void Import(const CatalogueLocation& where, const fs::path& in) {
       ++counts[rows.kind.table->name];
       progress.Update(++written);
     }
+    if (errors.empty()) numbered.Finish();
   }
   if (!errors.empty()) Refuse(errors);  // the transaction rolls back
   transaction.Commit();

@@ -20,9 +20,9 @@ void AddRemoveMovieCommand(CLI::App& app) {
     const std::vector<Variant> found = LoadMovie(*db, movie);
     const Variant nameid(std::to_string(movie));
     const size_t episodes =
-        db->Run("select [ID] from movieurl where [nameid] = ?", {nameid}).rows.size();
-    db->Run("delete from movieurl where [nameid] = ?", {nameid});
-    db->Run("delete from learning where [articleid] = ?", {Variant(movie)});
+        db->Run("select ID from movieurl where nameid = ?", {nameid}).rows.size();
+    db->Run("delete from movieurl where nameid = ?", {nameid});
+    db->Run("delete from learning where articleid = ?", {Variant(movie)});
     transaction.Commit();
     std::cout << "removed movie " << movie << " (" << found[1].text() << ") and its " << episodes
               << (episodes == 1 ? " episode" : " episodes") << "\n";

@@ -19,7 +19,7 @@ void SetMovie(const CatalogueLocation& where, int64_t movie, const Assignments& 
     values.push_back(value);
   }
   values.emplace_back(movie);
-  db->Run("update learning set " + sets + " where [articleid] = ?", values);
+  db->Run("update learning set " + sets + " where articleid = ?", values);
   transaction.Commit();
   const auto columns = MovieTable().columns;
   for (const auto& [column, value] : changes) {
