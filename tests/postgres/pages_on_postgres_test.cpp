@@ -31,6 +31,19 @@ std::string WithoutDate(const std::string& answer) {
   return out;
 }
 
+// The rows sql gives on both databases, field by field as text.
+void ExpectSameRows(DatabaseHandle& a, DatabaseHandle& b, const std::string& sql) {
+  SCOPED_TRACE(sql);
+  const ResultSet left = a.Run(sql, {}), right = b.Run(sql, {});
+  ASSERT_EQ(left.rows.size(), right.rows.size());
+  for (size_t r = 0; r < left.rows.size(); ++r) {
+    ASSERT_EQ(left.rows[r].size(), right.rows[r].size());
+    for (size_t c = 0; c < left.rows[r].size(); ++c) {
+      ASSERT_EQ(left.rows[r][c].text(), right.rows[r][c].text()) << "row " << r << " column " << c;
+    }
+  }
+}
+
 class PagesOnPostgresTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -121,18 +134,8 @@ TEST_F(PagesOnPostgresTest, EveryPageGivesTheSameBytesAsOnSqlite) {
   // The two writes landed alike.
   std::unique_ptr<DatabaseHandle> pg = server.Open(database);
   std::unique_ptr<DatabaseHandle> lite = OpenSqliteDatabase(file);
-  for (const char* sql : {"select articleid, hits from learning where articleid in (77, 250) "
-                          "order by articleid",
-                          "select comeform, userid from comeform order by id"}) {
-    SCOPED_TRACE(sql);
-    const ResultSet a = lite->Run(sql, {}), b = pg->Run(sql, {});
-    ASSERT_EQ(a.rows.size(), b.rows.size());
-    for (size_t r = 0; r < a.rows.size(); ++r) {
-      for (size_t c = 0; c < a.rows[r].size(); ++c) {
-        EXPECT_EQ(a.rows[r][c].text(), b.rows[r][c].text());
-      }
-    }
-  }
+  ExpectSameRows(*lite, *pg, "select articleid, hits from learning order by articleid");
+  ExpectSameRows(*lite, *pg, "select comeform, userid from comeform order by id");
   EXPECT_EQ(pg->Run("select count(*) from comeform", {}).rows[0][0].integer_value(), 3);
 }
 
@@ -164,15 +167,9 @@ TEST_F(PagesOnPostgresTest, InitAndCopyRoundTrip) {
   std::unique_ptr<DatabaseHandle> lite = OpenSqliteDatabase(back);
   for (const char* sql : {"select * from type order by typeid", "select * from learning order by articleid",
                           "select * from movieurl order by id"}) {
-    const ResultSet a = lite->Run(sql, {}), b = pg->Run(sql, {});
-    ASSERT_EQ(a.rows.size(), b.rows.size()) << sql;
-    EXPECT_GT(a.rows.size(), 5u);
-    for (size_t r = 0; r < a.rows.size(); ++r) {
-      for (size_t c = 0; c < a.rows[r].size(); ++c) {
-        ASSERT_EQ(a.rows[r][c].text(), b.rows[r][c].text()) << sql << " row " << r << " column " << c;
-      }
-    }
+    ExpectSameRows(*lite, *pg, sql);
   }
+  EXPECT_EQ(pg->Run("select count(*) from learning", {}).rows[0][0].integer_value(), 300);
   // Rows added without a number come after the copied ones.
   const int64_t last = pg->Run("select max(id) from movieurl", {}).rows[0][0].integer_value();
   pg->Run("insert into movieurl (nameid, url) values ('1', 'mms://added')", {});

@@ -108,6 +108,24 @@ TEST(ServersOnPostgresTest, StoppedDatabaseGivesTheMarkAndTheNextPageIsWholeOnce
     for (std::thread& t : together) t.join();
   }
 
+  // Meanwhile two visitors keep asking: every request is answered, none
+  // later than the statement time-out.
+  std::atomic<bool> loading{true};
+  std::atomic<int> unanswered{0};
+  std::vector<std::thread> load;
+  for (int v = 0; v < 2; ++v) {
+    load.emplace_back([&] {
+      while (loading) {
+        HttpClient visitor(site.port());
+        const auto start = Clock::now();
+        visitor.Send(HttpClient::Get("/class.asp?page=2"));
+        const std::optional<Response> answer =
+            visitor.Read(false, std::chrono::seconds(kStatementSeconds + 5));
+        if (!answer || Clock::now() - start > std::chrono::seconds(kStatementSeconds + 1)) ++unanswered;
+      }
+    });
+  }
+
   server->Halt();
   ask("/allmovie.asp");  // may be cut short: its handle learns only now that the server is gone
   for (const char* target : {"/allmovie.asp", "/default.asp", "/look.asp?id1=1&id2=1"}) {
@@ -122,6 +140,9 @@ TEST(ServersOnPostgresTest, StoppedDatabaseGivesTheMarkAndTheNextPageIsWholeOnce
 
   server->Start();
   std::optional<Response> back = ask("/allmovie.asp");
+  loading = false;
+  for (std::thread& t : load) t.join();
+  EXPECT_EQ(unanswered, 0);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->body(), before->body());
   const std::string log = site.ErrorOutput();
