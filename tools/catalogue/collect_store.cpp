@@ -26,9 +26,10 @@ int64_t FirstInteger(const ResultSet& result) {
   return result.rows[0][0].whole();
 }
 
-// A title no movie has, for the moment between adding a row and finding its
-// number, which the catalogue hands out itself.
-std::string PlaceholderTitle(const std::string& source, const std::string& vod_id) {
+// A category name no movie has, for the moment between adding a row and
+// finding the number the catalogue handed out for it; the index on
+// (typeid, articleid) finds it at once.
+std::string PlaceholderCategory(const std::string& source, const std::string& vod_id) {
   static std::mt19937_64 random{std::random_device{}()};
   return "\x01collect " + source + " " + vod_id + " " + std::to_string(::getpid()) + " " +
          std::to_string(random());
@@ -91,13 +92,12 @@ void CollectStore::EndPage(const std::string& source, int page, bool last) {
   db_.Run(dry_run_ ? "rollback transaction" : "commit transaction", {});
 }
 
-int CollectStore::AddMovieRow(const std::string& source, const CollectedMovie& movie,
-                              const std::string& category) {
-  const std::string placeholder = PlaceholderTitle(source, movie.vod_id);
+int CollectStore::AddMovieRow(const std::string& source, const CollectedMovie& movie) {
+  const std::string placeholder = PlaceholderCategory(source, movie.vod_id);
   db_.Run("insert into learning (title, typeid, onlinelook) values (?, ?, 1)",
-          {placeholder, category});
+          {movie.title, placeholder});
   const int articleid = static_cast<int>(
-      FirstInteger(db_.Run("select articleid from learning where title=?", {placeholder})));
+      FirstInteger(db_.Run("select articleid from learning where typeid=?", {placeholder})));
   db_.Run("insert into collect_origin (source, vod_id, articleid) values (?, ?, ?)",
           {source, movie.vod_id, articleid});
   return articleid;
@@ -111,7 +111,7 @@ CollectStore::Outcome CollectStore::Write(const std::string& source, const Colle
   const ResultSet known = db_.Run(
       "select articleid from collect_origin where source=? and vod_id=?", {source, movie.vod_id});
   if (known.rows.empty()) {
-    articleid = AddMovieRow(source, movie, category);
+    articleid = AddMovieRow(source, movie);
     outcome = Outcome::kNew;
   } else {
     articleid = static_cast<int>(FirstInteger(known));

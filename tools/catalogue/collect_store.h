@@ -54,8 +54,7 @@ class CollectStore {
 
  private:
   void CreateOwnTables();
-  int AddMovieRow(const std::string& source, const CollectedMovie& movie,
-                  const std::string& category);
+  int AddMovieRow(const std::string& source, const CollectedMovie& movie);
 
   DatabaseHandle& db_;
   bool dry_run_;
