@@ -2,6 +2,7 @@
 
 #include "platform/catalogue_failures.h"
 #include "platform/data_failures.h"
+#include "platform/database.h"
 #include "platform/handle_pool.h"
 #include "platform/recordset.h"
 #include "values/failure.h"
@@ -10,7 +11,9 @@ namespace zelvo {
 
 Connection::Connection(Backend backend) : backend_(backend) {}
 
-Connection::~Connection() = default;
+Connection::~Connection() {
+  if (pooled_) pooled_->handle->CloseCursors();
+}
 
 void Connection::Open(std::string_view connection_string) {
   if (pooled_) throw Failure(kObjectOpen, "The connection is already open");
@@ -24,12 +27,13 @@ void Connection::Open(std::string_view connection_string) {
 
 std::shared_ptr<Recordset> Connection::Execute(std::string_view sql) {
   auto recordset = std::make_shared<Recordset>();
-  recordset->Load(handle(), sql, {});
+  recordset->Load([&] { return handle().OpenRead(sql); });
   return recordset;
 }
 
 void Connection::Close() {
   if (!pooled_) throw Failure(kObjectClosed, "The connection is closed");
+  pooled_->handle->CloseCursors();
   pooled_.reset();
 }
 

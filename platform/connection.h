@@ -2,7 +2,8 @@
 //
 // `Open` takes a database handle from the process-wide pool kept per
 // connection string (a fresh one only when the pool has none idle); `Close`
-// and destruction return it. One Connection is used by one thread at a time.
+// and destruction return it, closing the recordsets still open on it first.
+// One Connection is used by one thread at a time.
 #ifndef ZELVO_PLATFORM_CONNECTION_H_
 #define ZELVO_PLATFORM_CONNECTION_H_
 
@@ -31,10 +32,12 @@ class Connection : public Object {
   // the failure's description never holds the connection string.
   void Open(std::string_view connection_string);
 
-  // Runs one SQL text and returns its rows as an open, read-only recordset.
+  // Runs one SQL text and returns its rows, read whole, as an open,
+  // read-only recordset.
   std::shared_ptr<Recordset> Execute(std::string_view sql);
 
-  // Returns the handle to the pool. Fails (3704) when not open.
+  // Closes the recordsets still open on the connection and returns the
+  // handle to the pool. Fails (3704) when not open.
   void Close();
 
   bool is_open() const;

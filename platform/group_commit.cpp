@@ -66,7 +66,7 @@ class SqliteWriter : public CatalogueWriter {
   SqliteWriter(std::string path, const GroupCommitOptions& options)
       : path_(std::move(path)),
         options_(options),
-        cache_(kCachedStatements, [](sqlite3_stmt* s) { sqlite3_finalize(s); }) {
+        cache_(kCachedStatements) {
     thread_ = std::thread([this] { Loop(); });
   }
 
@@ -245,17 +245,21 @@ class SqliteWriter : public CatalogueWriter {
   // One statement inside the transaction; its result code. A failure that
   // is not passing is the statement's own: its reason goes to refused.
   int Run(const Pending& pending, std::optional<std::string>& refused) {
-    sqlite3_stmt* stmt = cache_.Find(pending.sql);
-    if (!stmt) {
+    std::unique_ptr<Prepared> prepared = cache_.Take(pending.sql);
+    if (!prepared) {
+      sqlite3_stmt* made = nullptr;
       const int rc = sqlite3_prepare_v3(db_, pending.sql.c_str(), static_cast<int>(pending.sql.size()),
-                                        SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-      if (rc != SQLITE_OK || !stmt) {
+                                        SQLITE_PREPARE_PERSISTENT, &made, nullptr);
+      if (rc != SQLITE_OK || !made) {
+        sqlite3_finalize(made);
         if (IsPassing(rc)) return rc;
         refused = rc == SQLITE_OK ? "The statement text is empty" : sqlite3_errmsg(db_);
         return SQLITE_ERROR;
       }
-      cache_.Insert(pending.sql, stmt);
+      prepared = std::make_unique<Prepared>(made);
     }
+    sqlite3_stmt* stmt = prepared->stmt;
+    GiveBackOnExit idle([&] { cache_.Put(pending.sql, std::move(prepared)); });
     int rc = SQLITE_OK;
     try {
       for (size_t i = 0; i < pending.params.size() && rc == SQLITE_OK; ++i) {
@@ -342,7 +346,13 @@ class SqliteWriter : public CatalogueWriter {
   const GroupCommitOptions options_;
   std::optional<FileClaim> claim_;  // on the file db_ has open
   sqlite3* db_ = nullptr;  // the writer thread's own
-  StatementCache<sqlite3_stmt*> cache_;
+  // A prepared statement of the writer's connection.
+  struct Prepared {
+    explicit Prepared(sqlite3_stmt* made) : stmt(made) {}
+    ~Prepared() { sqlite3_finalize(stmt); }
+    sqlite3_stmt* stmt;
+  };
+  StatementCache<Prepared> cache_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // work for the writer

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/connection_string.h"
@@ -98,7 +99,7 @@ SqlDialect DetectDialect(SQLHDBC dbc) {
   return SqlDialect::kSqlServer;
 }
 
-// One bound parameter's value, kept alive until the statement has run.
+// One bound parameter's value, kept alive while the statement may run.
 struct BoundValue {
   std::u16string text;
   int64_t integer = 0;
@@ -107,15 +108,33 @@ struct BoundValue {
   SQLLEN indicator = 0;
 };
 
+// A prepared statement; its result columns are described at the first run.
+struct OdbcStatement {
+  explicit OdbcStatement(SQLHSTMT handle) : stmt(handle) {}
+  ~OdbcStatement() { SQLFreeHandle(SQL_HANDLE_STMT, stmt); }
+  OdbcStatement(const OdbcStatement&) = delete;
+  OdbcStatement& operator=(const OdbcStatement&) = delete;
+
+  SQLHSTMT stmt;
+  bool described = false;
+  RowCursor::Columns columns;
+  std::vector<SQLSMALLINT> types;
+  std::vector<SQLSMALLINT> scales;
+};
+
+class OdbcCursor;
+
 class OdbcDatabase : public DatabaseHandle {
  public:
   OdbcDatabase(SQLHDBC dbc, SqlDialect dialect, int statement_seconds)
       : dbc_(dbc),
         dialect_(dialect),
         statement_seconds_(statement_seconds),
-        cache_(kCachedStatements, [](SQLHSTMT s) { SQLFreeHandle(SQL_HANDLE_STMT, s); }) {}
+        one_statement_(OneActiveStatement(dbc)),
+        cache_(kCachedStatements) {}
 
   ~OdbcDatabase() override {
+    CloseCursors();
     cache_.Clear();
     SQLDisconnect(dbc_);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
@@ -124,58 +143,85 @@ class OdbcDatabase : public DatabaseHandle {
   bool Reusable() const override { return !connection_lost_; }
   SqlDialect dialect() const override { return dialect_; }
 
-  ResultSet Run(std::string_view sql, const std::vector<Variant>& params) override {
-    if (connection_lost_) {
-      throw Failure(kStatementFailed,
-                    "[ODBC] The catalogue's connection was lost or a statement ran out of time");
-    }
-    SQLHSTMT stmt = Prepare(sql);
-    struct Reset {
-      SQLHSTMT stmt;
-      ~Reset() {
-        SQLFreeStmt(stmt, SQL_CLOSE);
-        SQLFreeStmt(stmt, SQL_RESET_PARAMS);
-      }
-    } reset{stmt};
+  std::unique_ptr<RowCursor> Open(std::string_view sql, const std::vector<Variant>& params) override;
 
-    std::vector<BoundValue> values(params.size());
-    for (size_t i = 0; i < params.size(); ++i) Bind(stmt, i, params[i], values[i]);
-
-    const SQLRETURN rc = SQLExecute(stmt);
-    if (!Succeeded(rc) && rc != SQL_NO_DATA) Fail(SQL_HANDLE_STMT, stmt);
-
-    ResultSet result;
-    SQLSMALLINT columns = 0;
-    if (!Succeeded(SQLNumResultCols(stmt, &columns))) Fail(SQL_HANDLE_STMT, stmt);
-    result.has_columns = columns > 0;
-    if (!result.has_columns) return result;
-    std::vector<SQLSMALLINT> types(columns);
-    std::vector<SQLSMALLINT> scales(columns);
-    for (SQLSMALLINT c = 0; c < columns; ++c) {
-      SQLCHAR name[256] = {};
-      SQLSMALLINT length = 0;
-      SQLULEN size = 0;
-      SQLSMALLINT nullable = 0;
-      if (!Succeeded(SQLDescribeCol(stmt, c + 1, name, sizeof name, &length, &types[c], &size,
-                                    &scales[c], &nullable))) {
-        Fail(SQL_HANDLE_STMT, stmt);
-      }
-      result.columns.emplace_back(reinterpret_cast<char*>(name));
+  // An idle prepared statement for key: from the cache, or prepared from
+  // the text (in the database's dialect) that text() gives.
+  template <class Text>
+  std::unique_ptr<OdbcStatement> Acquire(std::string_view key, Text text) {
+    if (auto cached = cache_.Take(key)) return cached;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) Fail(SQL_HANDLE_DBC, dbc_);
+    auto st = std::make_unique<OdbcStatement>(stmt);
+    SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
+                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(statement_seconds_)), 0);
+    const std::u16string wide = Utf8ToUtf16(text());
+    if (!Succeeded(SQLPrepareW(stmt, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(wide.c_str())),
+                               static_cast<SQLINTEGER>(wide.size())))) {
+      Fail(SQL_HANDLE_STMT, stmt);
     }
-    for (;;) {
-      const SQLRETURN fetched = SQLFetch(stmt);
-      if (fetched == SQL_NO_DATA) break;
-      if (!Succeeded(fetched)) Fail(SQL_HANDLE_STMT, stmt);
-      auto& row = result.rows.emplace_back();
-      row.reserve(columns);
-      for (SQLSMALLINT c = 0; c < columns; ++c) {
-        row.push_back(ReadField(stmt, c + 1, types[c], scales[c]));
-      }
+    return st;
+  }
+
+  // Closes st's result and keeps it for the next use of key.
+  void GiveBack(std::string_view key, std::unique_ptr<OdbcStatement> st) {
+    SQLFreeStmt(st->stmt, SQL_CLOSE);
+    SQLFreeStmt(st->stmt, SQL_RESET_PARAMS);
+    cache_.Put(key, std::move(st));
+  }
+
+  // Binds params (kept alive in values) and runs st; describes its columns
+  // at its first run.
+  void Execute(OdbcStatement& st, const std::vector<Variant>& params,
+               std::vector<BoundValue>& values) {
+    values.assign(params.size(), BoundValue{});
+    for (size_t i = 0; i < params.size(); ++i) Bind(st.stmt, i, params[i], values[i]);
+    Rerun(st);
+    if (!st.described) Describe(st);
+  }
+
+  void Rerun(OdbcStatement& st) {
+    SQLFreeStmt(st.stmt, SQL_CLOSE);
+    const SQLRETURN rc = SQLExecute(st.stmt);
+    if (!Succeeded(rc) && rc != SQL_NO_DATA) Fail(SQL_HANDLE_STMT, st.stmt);
+  }
+
+  // Fetches the next row into row; false past the last.
+  bool Fetch(OdbcStatement& st, std::vector<Variant>& row) {
+    const SQLRETURN fetched = SQLFetch(st.stmt);
+    if (fetched == SQL_NO_DATA) return false;
+    if (!Succeeded(fetched)) Fail(SQL_HANDLE_STMT, st.stmt);
+    row.clear();
+    for (size_t c = 0; c < st.types.size(); ++c) {
+      row.push_back(ReadField(st.stmt, static_cast<SQLUSMALLINT>(c + 1), st.types[c], st.scales[c]));
     }
-    return result;
+    return true;
+  }
+
+  // The number of rows sql returns, counted by the database.
+  int64_t CountRows(std::string_view sql, const std::vector<Variant>& params) {
+    const std::string key = "count\n" + std::string(sql);
+    std::unique_ptr<OdbcStatement> st =
+        Acquire(key, [&] { return CountingSql(TranslateSql(sql, dialect_)); });
+    GiveBackOnExit idle([&] { GiveBack(key, std::move(st)); });
+    std::vector<BoundValue> values;
+    Execute(*st, params, values);
+    std::vector<Variant> row;
+    if (!Fetch(*st, row) || row.empty()) {
+      throw Failure(kStatementFailed, "[ODBC] The count of the rows was not returned");
+    }
+    return row[0].is_null() ? 0 : row[0].integer_value();
   }
 
  private:
+  static bool OneActiveStatement(SQLHDBC dbc) {
+    SQLUSMALLINT most = 0;
+    if (!Succeeded(SQLGetInfo(dbc, SQL_MAX_CONCURRENT_ACTIVITIES, &most, sizeof most, nullptr))) {
+      return true;
+    }
+    return most != 0 && most < 2;
+  }
+
   [[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle) {
     Diagnostics diag = ReadDiagnostics(type, handle);
     // Once the database is gone or too slow, the rest of the page's
@@ -185,23 +231,25 @@ class OdbcDatabase : public DatabaseHandle {
     throw Failure(kStatementFailed, "[ODBC] " + diag.text);
   }
 
-  SQLHSTMT Prepare(std::string_view sql) {
-    if (SQLHSTMT cached = cache_.Find(sql)) return cached;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) Fail(SQL_HANDLE_DBC, dbc_);
-    SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
-                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(statement_seconds_)), 0);
-    const std::u16string text = Utf8ToUtf16(TranslateSql(sql, dialect_));
-    if (!Succeeded(SQLPrepareW(stmt, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())),
-                               static_cast<SQLINTEGER>(text.size())))) {
-      struct Free {
-        SQLHSTMT stmt;
-        ~Free() { SQLFreeHandle(SQL_HANDLE_STMT, stmt); }
-      } free{stmt};
-      Fail(SQL_HANDLE_STMT, stmt);
+  void Describe(OdbcStatement& st) {
+    SQLSMALLINT columns = 0;
+    if (!Succeeded(SQLNumResultCols(st.stmt, &columns))) Fail(SQL_HANDLE_STMT, st.stmt);
+    auto names = std::make_shared<std::vector<std::string>>();
+    st.types.assign(columns, 0);
+    st.scales.assign(columns, 0);
+    for (SQLSMALLINT c = 0; c < columns; ++c) {
+      SQLCHAR name[256] = {};
+      SQLSMALLINT length = 0;
+      SQLULEN size = 0;
+      SQLSMALLINT nullable = 0;
+      if (!Succeeded(SQLDescribeCol(st.stmt, c + 1, name, sizeof name, &length, &st.types[c],
+                                    &size, &st.scales[c], &nullable))) {
+        Fail(SQL_HANDLE_STMT, st.stmt);
+      }
+      names->emplace_back(reinterpret_cast<char*>(name));
     }
-    cache_.Insert(sql, stmt);
-    return stmt;
+    st.columns = std::move(names);
+    st.described = true;
   }
 
   void Bind(SQLHSTMT stmt, size_t index, const Variant& value, BoundValue& bound) {
@@ -324,8 +372,76 @@ class OdbcDatabase : public DatabaseHandle {
   SqlDialect dialect_;
   int statement_seconds_;
   bool connection_lost_ = false;
-  StatementCache<SQLHSTMT> cache_;
+  bool one_statement_;  // the driver runs one statement at a time on a connection
+  StatementCache<OdbcStatement> cache_;
 };
+
+// Fetches its statement's rows as the recordset reads them.
+class OdbcCursor : public RowCursor {
+ public:
+  OdbcCursor(OdbcDatabase& db, std::string sql, std::unique_ptr<OdbcStatement> st,
+             std::vector<Variant> params, std::vector<BoundValue> values)
+      : RowCursor(db, st->columns),
+        db_(&db),
+        sql_(std::move(sql)),
+        st_(std::move(st)),
+        params_(std::move(params)),
+        values_(std::move(values)) {}
+
+  ~OdbcCursor() override { Close(); }
+
+  bool Next() override { return db_->Fetch(Statement(), row_); }
+
+  Variant Field(size_t column) override {
+    Statement();
+    return row_.at(column);
+  }
+
+  void Rewind() override { db_->Rerun(Statement()); }
+
+  int64_t CountRows() override {
+    Statement();
+    return db_->CountRows(sql_, params_);
+  }
+
+  void Release() override { db_->GiveBack(sql_, std::move(st_)); }
+
+ private:
+  OdbcStatement& Statement() const {
+    if (closed()) throw Failure(kObjectClosed, "Operation is not allowed when the object is closed");
+    return *st_;
+  }
+
+  OdbcDatabase* db_;
+  std::string sql_;
+  std::unique_ptr<OdbcStatement> st_;
+  std::vector<Variant> params_;
+  std::vector<BoundValue> values_;  // the bound parameters, for a rerun
+  std::vector<Variant> row_;
+};
+
+std::unique_ptr<RowCursor> OdbcDatabase::Open(std::string_view sql,
+                                              const std::vector<Variant>& params) {
+  if (connection_lost_) {
+    throw Failure(kStatementFailed,
+                  "[ODBC] The catalogue's connection was lost or a statement ran out of time");
+  }
+  std::unique_ptr<OdbcStatement> st = Acquire(sql, [&] { return TranslateSql(sql, dialect_); });
+  GiveBackOnExit idle([&] {
+    if (st) GiveBack(sql, std::move(st));
+  });
+  std::vector<BoundValue> values;
+  Execute(*st, params, values);
+  if (st->columns->empty()) return nullptr;
+  if (one_statement_) {
+    // The next statement can run only once this result is read whole.
+    std::vector<std::vector<Variant>> rows;
+    for (std::vector<Variant> row; Fetch(*st, row);) rows.push_back(row);
+    return std::make_unique<StoredRows>(*this, st->columns, std::move(rows));
+  }
+  return std::make_unique<OdbcCursor>(*this, std::string(sql), std::move(st), params,
+                                      std::move(values));
+}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/recordset.h"
 
+#include <functional>
+#include <limits>
 #include <regex>
 
 #include "platform/catalogue_failures.h"
@@ -13,19 +15,17 @@ namespace zelvo {
 
 namespace {
 
-// A statement run for the recordset; a failure is counted for the metrics.
-ResultSet RunCounted(DatabaseHandle& db, std::string_view sql, const std::vector<Variant>& params) {
+// A call on the catalogue for the recordset; a failure is counted for the
+// metrics.
+template <class Call>
+auto Counted(const Call& call) -> decltype(call()) {
   try {
-    return db.Run(sql, params);
+    return call();
   } catch (...) {
     CountCatalogueFailure(CatalogueFailure::kQuery);
     throw;
   }
 }
-
-}  // namespace
-
-namespace {
 
 // The table a "select ... from <table>" statement reads; "" for any other.
 std::string TableOf(std::string_view sql) {
@@ -47,6 +47,10 @@ std::string QuotedName(std::string_view name) {
 
 }  // namespace
 
+Recordset::Recordset() = default;
+
+Recordset::~Recordset() = default;
+
 void Recordset::Open(std::string_view sql, const Variant& active_connection, int cursor_type,
                      int lock_type, const std::vector<Variant>& params) {
   if (open_) throw Failure(kObjectOpen, "The recordset is already open");
@@ -57,45 +61,91 @@ void Recordset::Open(std::string_view sql, const Variant& active_connection, int
                          ? dynamic_cast<Connection*>(active_connection.object().get())
                          : nullptr;
   if (!connection) throw Failure(kWrongArguments, "The active connection is not a connection");
-  Load(connection->handle(), sql, params);
+  Load([&] { return connection->handle().Open(sql, params); });
   if (!open_) return;
   connection_ = active_connection;
   updatable_ = lock_type == kLockOptimistic;
   if (updatable_) table_ = TableOf(sql);
 }
 
-void Recordset::Load(DatabaseHandle& db, std::string_view sql, const std::vector<Variant>& params) {
-  ResultSet result = RunCounted(db, sql, params);
-  if (!result.has_columns) return;
-  columns_ = std::move(result.columns);
-  rows_ = std::move(result.rows);
+void Recordset::Load(const std::function<std::unique_ptr<RowCursor>()>& open) {
+  std::unique_ptr<RowCursor> cursor = Counted(open);
+  if (!cursor) return;
+  cursor_ = std::move(cursor);
+  cursor_row_ = -1;
+  cursor_done_ = false;
+  statement_rows_ = -1;
+  try {
+    Reach(0);
+  } catch (...) {
+    cursor_.reset();
+    throw;
+  }
   position_ = 0;
   open_ = true;
 }
 
+bool Recordset::Reach(int64_t position) const {
+  if (statement_rows_ >= 0 && position >= statement_rows_) return false;
+  if (position == cursor_row_) return true;
+  if (position < cursor_row_) {
+    Counted([&] { cursor_->Rewind(); });
+    cursor_row_ = -1;
+    cursor_done_ = false;
+  }
+  if (cursor_done_) return false;
+  while (cursor_row_ < position) {
+    if (!Counted([&] { return cursor_->Next(); })) {
+      cursor_done_ = true;
+      statement_rows_ = cursor_row_ + 1;
+      cursor_row_ = statement_rows_;  // past the last row
+      return false;
+    }
+    ++cursor_row_;
+  }
+  return true;
+}
+
+bool Recordset::Holds(int64_t position) const {
+  if (position < 0) return false;
+  // Rows before the one the cursor stands on exist; there is no need to go back to them.
+  if (position < cursor_row_ || Reach(position)) return true;
+  return position - statement_rows_ < static_cast<int64_t>(added_.size());
+}
+
+int64_t Recordset::StatementRows() const {
+  if (statement_rows_ < 0 && Reach(0)) {
+    statement_rows_ = Counted([&] { return cursor_->CountRows(); });
+  }
+  return statement_rows_;
+}
+
 bool Recordset::Eof() const {
   RequireOpen();
-  return rows_.empty() || position_ >= static_cast<int64_t>(rows_.size());
+  return !Holds(0) || (position_ >= 0 && !Holds(position_));
 }
 
 bool Recordset::Bof() const {
   RequireOpen();
-  return rows_.empty() || position_ < 0;
+  return !Holds(0) || position_ < 0;
 }
 
 void Recordset::MoveNext() {
   if (Eof()) throw Failure(kNoCurrentRecord, "Either BOF or EOF is True");
   ++position_;
+  Holds(position_);
 }
 
 void Recordset::Move(int64_t n) {
   RequireOpen();
-  const auto size = static_cast<int64_t>(rows_.size());
-  if (size == 0 || (n > 0 && Eof()) || (n < 0 && Bof())) {
+  if (!Holds(0) || (n > 0 && Eof()) || (n < 0 && Bof())) {
     throw Failure(kNoCurrentRecord, "Either BOF or EOF is True");
   }
   if (n > 0) {
-    position_ = n >= size - position_ ? size : position_ + n;
+    const int64_t target =
+        n > std::numeric_limits<int64_t>::max() - position_ ? std::numeric_limits<int64_t>::max()
+                                                            : position_ + n;
+    position_ = Holds(target) ? target : RecordCount();
   } else if (n < 0) {
     position_ = n <= -(position_ + 1) ? -1 : position_ + n;
   }
@@ -103,7 +153,7 @@ void Recordset::Move(int64_t n) {
 
 int64_t Recordset::RecordCount() const {
   RequireOpen();
-  return static_cast<int64_t>(rows_.size());
+  return StatementRows() + static_cast<int64_t>(added_.size());
 }
 
 Variant Recordset::Bookmark() const {
@@ -113,16 +163,15 @@ Variant Recordset::Bookmark() const {
 
 Variant Recordset::Field(std::string_view name) const {
   RequireOpen();
-  const size_t index = ColumnIndex(name);
-  return CurrentRow()[index];
+  return CurrentField(ColumnIndex(name));
 }
 
 Variant Recordset::Field(int64_t position) const {
   RequireOpen();
-  if (position < 0 || position >= static_cast<int64_t>(columns_.size())) {
+  if (position < 0 || position >= static_cast<int64_t>(cursor_->columns().size())) {
     throw Failure(kNoSuchField, "Item cannot be found in the collection");
   }
-  return CurrentRow()[static_cast<size_t>(position)];
+  return CurrentField(static_cast<size_t>(position));
 }
 
 void Recordset::SetField(std::string_view name, const Variant& value) {
@@ -139,30 +188,33 @@ void Recordset::AddNew() {
     throw Failure(kNotSupported, "The recordset does not take new rows");
   }
   if (new_row_) Update();
-  new_row_.emplace(columns_.size(), Variant::Null());
-  assigned_.assign(columns_.size(), false);
+  const size_t columns = cursor_->columns().size();
+  new_row_.emplace(columns, Variant::Null());
+  assigned_.assign(columns, false);
 }
 
 void Recordset::Update() {
   RequireOpen();
   if (!updatable_) throw Failure(kNotSupported, "The recordset is read-only");
   if (!new_row_) return;
+  const std::vector<std::string>& columns = cursor_->columns();
   std::string names;
   std::string marks;
   std::vector<Variant> values;
-  for (size_t i = 0; i < columns_.size(); ++i) {
+  for (size_t i = 0; i < columns.size(); ++i) {
     if (!assigned_[i]) continue;
-    names += (values.empty() ? "" : ",") + QuotedName(columns_[i]);
+    names += (values.empty() ? "" : ",") + QuotedName(columns[i]);
     marks += values.empty() ? "?" : ",?";
     values.push_back((*new_row_)[i]);
   }
   const std::string insert =
       values.empty() ? "insert into " + table_ + " default values"
                      : "insert into " + table_ + " (" + names + ") values (" + marks + ")";
-  RunCounted(connection_.as<Connection>().handle(), insert, values);
-  rows_.push_back(std::move(*new_row_));
+  Counted([&] { return connection_.as<Connection>().handle().Run(insert, values); });
+  StatementRows();  // the added row follows the statement's rows, whatever the insert changed
+  added_.push_back(std::move(*new_row_));
   new_row_.reset();
-  position_ = static_cast<int64_t>(rows_.size()) - 1;
+  position_ = RecordCount() - 1;
 }
 
 void Recordset::Close() {
@@ -171,30 +223,32 @@ void Recordset::Close() {
   updatable_ = false;
   table_.clear();
   connection_ = Variant();
-  columns_.clear();
-  rows_.clear();
+  cursor_.reset();
+  added_.clear();
   position_ = 0;
   new_row_.reset();
   assigned_.clear();
 }
 
 void Recordset::RequireOpen() const {
-  if (!open_) throw Failure(kObjectClosed, "Operation is not allowed when the object is closed");
+  if (!open_ || cursor_->closed()) {
+    throw Failure(kObjectClosed, "Operation is not allowed when the object is closed");
+  }
 }
 
 size_t Recordset::ColumnIndex(std::string_view name) const {
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    if (EqualsIgnoreCase(columns_[i], name)) return i;
+  const std::vector<std::string>& columns = cursor_->columns();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (EqualsIgnoreCase(columns[i], name)) return i;
   }
   throw Failure(kNoSuchField, "Item cannot be found in the collection");
 }
 
-const std::vector<Variant>& Recordset::CurrentRow() const {
-  if (new_row_) return *new_row_;
-  if (rows_.empty() || position_ < 0 || position_ >= static_cast<int64_t>(rows_.size())) {
-    throw Failure(kNoCurrentRecord, "Either BOF or EOF is True");
-  }
-  return rows_[static_cast<size_t>(position_)];
+Variant Recordset::CurrentField(size_t index) const {
+  if (new_row_) return (*new_row_)[index];
+  if (!Holds(position_)) throw Failure(kNoCurrentRecord, "Either BOF or EOF is True");
+  if (Reach(position_)) return cursor_->Field(index);
+  return added_[static_cast<size_t>(position_ - statement_rows_)][index];
 }
 
 }  // namespace zelvo

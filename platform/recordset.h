@@ -1,8 +1,12 @@
 // The recordset object the pages create as "ADODB.Recordset".
 //
-// `Open` runs the statement on an open Connection and keeps every row of the
-// result, so `RecordCount` is the true count, as the keyset cursor gives it.
-// A statement that returns no rows (an update) leaves the recordset closed.
+// `Open` runs the statement on an open Connection and reads only as far as
+// the page goes: the first row at once, each further row when a move
+// reaches it, so a loop that leaves after N rows has read N rows.
+// `RecordCount` is the true count, as the keyset cursor gives it, counted by
+// the database without reading the rows; `Move` and `Bookmark` work on
+// positions. A statement that returns no rows (an update) leaves the
+// recordset closed. Closing the connection closes its recordsets.
 // Failures carry the data-access numbers: 3704 closed, 3705 already open,
 // 3021 no current record (BOF or EOF), 3265 no such field, 3001 wrong
 // arguments, 3251 not supported (writes on a read-only recordset).
@@ -10,6 +14,8 @@
 #define ZELVO_PLATFORM_RECORDSET_H_
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +26,7 @@
 namespace zelvo {
 
 class Connection;
-class DatabaseHandle;
+class RowCursor;
 
 // Published cursor and lock type values.
 inline constexpr int kOpenKeyset = 1;
@@ -30,8 +36,8 @@ inline constexpr int kLockOptimistic = 3;
 
 class Recordset : public Object {
  public:
-  Recordset() = default;
-  ~Recordset() override = default;
+  Recordset();
+  ~Recordset() override;
 
   // Runs sql on the connection held by active_connection (a Variant holding
   // a Connection). Each "?" in sql takes the next of params, bound as a
@@ -67,20 +73,30 @@ class Recordset : public Object {
  private:
   friend class Connection;  // Execute fills a recordset of its own handle
 
-  // Runs sql on db and keeps its rows; leaves the recordset closed when the
-  // statement returns no columns.
-  void Load(DatabaseHandle& db, std::string_view sql, const std::vector<Variant>& params);
+  // Stands on the first row of the cursor that open gives; leaves the
+  // recordset closed when there is none (the statement returns no rows).
+  void Load(const std::function<std::unique_ptr<RowCursor>()>& open);
   void RequireOpen() const;
   size_t ColumnIndex(std::string_view name) const;
-  const std::vector<Variant>& CurrentRow() const;
+  // Steps the cursor to the row at position of the statement's rows; false
+  // when the statement has fewer rows.
+  bool Reach(int64_t position) const;
+  // True when position holds a record: a statement row or an added one.
+  bool Holds(int64_t position) const;
+  // The number of the statement's rows.
+  int64_t StatementRows() const;
+  Variant CurrentField(size_t index) const;
 
   bool open_ = false;
   bool updatable_ = false;
   std::string table_;  // the table a "select ... from <table>" reads, for Update
   Variant connection_;
-  std::vector<std::string> columns_;
-  std::vector<std::vector<Variant>> rows_;
-  int64_t position_ = 0;  // 0-based; rows_.size() is EOF, -1 is BOF
+  std::unique_ptr<RowCursor> cursor_;
+  mutable int64_t cursor_row_ = -1;  // the statement row the cursor stands on
+  mutable bool cursor_done_ = false;  // the cursor has passed its last row
+  mutable int64_t statement_rows_ = -1;  // the count once known
+  std::vector<std::vector<Variant>> added_;  // rows stored by Update, after the others
+  int64_t position_ = 0;  // 0-based; -1 is BOF, the count of records is EOF
   std::optional<std::vector<Variant>> new_row_;
   std::vector<bool> assigned_;  // which fields of new_row_ SetField wrote
 };

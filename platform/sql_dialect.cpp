@@ -250,3 +250,38 @@ std::string TranslateSql(std::string_view sql, SqlDialect dialect) {
 }
 
 }  // namespace zelvo
+
+namespace zelvo {
+
+std::string CountingSql(std::string_view sql) {
+  const std::vector<Token> tokens = Tokenize(sql);
+  const auto is_word = [&](size_t i, std::string_view word) {
+    return i < tokens.size() && tokens[i].kind == Token::kWord &&
+           EqualsIgnoreCase(tokens[i].text, word);
+  };
+  size_t end = sql.size();
+  size_t order_by = std::string::npos;  // offset of a top-level "order by"
+  bool limited = false;
+  int depth = 0;
+  size_t offset = 0;
+  for (size_t i = 0; i < tokens.size(); offset += tokens[i].text.size(), ++i) {
+    const Token& t = tokens[i];
+    if (t.kind == Token::kPunct && t.text[0] == '(') ++depth;
+    if (t.kind == Token::kPunct && t.text[0] == ')') --depth;
+    if (depth != 0 || t.kind != Token::kWord) continue;
+    if (is_word(i, "top") || is_word(i, "limit") || is_word(i, "offset") || is_word(i, "fetch")) {
+      limited = true;
+    }
+    size_t next = i + 1;
+    while (next < tokens.size() && tokens[next].kind == Token::kSpace) ++next;
+    if (is_word(i, "order") && is_word(next, "by")) order_by = offset;
+  }
+  if (order_by != std::string::npos && !limited) end = order_by;
+  while (end > 0 && (sql[end - 1] == ';' || sql[end - 1] == ' ' || sql[end - 1] == '\t' ||
+                     sql[end - 1] == '\r' || sql[end - 1] == '\n')) {
+    --end;
+  }
+  return "select count(*) from (" + std::string(sql.substr(0, end)) + ") counted";
+}
+
+}  // namespace zelvo

@@ -29,6 +29,12 @@ enum class SqlDialect {
 
 std::string TranslateSql(std::string_view sql, SqlDialect dialect);
 
+// The statement that counts the rows sql returns (sql already in the
+// database's dialect). A trailing order by cannot change the count and is
+// left out, so that the database may count through an index; one that a
+// row limit (top, limit, offset, fetch) depends on is kept.
+std::string CountingSql(std::string_view sql);
+
 }  // namespace zelvo
 
 #endif  // ZELVO_PLATFORM_SQL_DIALECT_H_

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/data_failures.h"
 #include "platform/database_file.h"
@@ -20,6 +24,15 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 constexpr size_t kCachedStatements = 64;
+constexpr size_t kRememberedCounts = 256;
+// Results of Connection.Execute (the counters) up to this many rows are
+// remembered, for as many texts.
+constexpr size_t kRememberedReadRows = 16;
+constexpr size_t kRememberedReads = 64;
+// Reads go through a memory map of the file (SQLite maps at most this much);
+// the page cache then mostly holds pages being written.
+constexpr int64_t kMmapBytes = int64_t{1} << 30;
+constexpr int64_t kMaxCacheBytes = int64_t{64} << 20;
 
 [[noreturn]] void FailOpen(sqlite3* db, const std::string& why) {
   sqlite3_close_v2(db);
@@ -33,7 +46,28 @@ bool IsDateColumn(const char* declared) {
   return type.find("date") != std::string::npos || type.find("time") != std::string::npos;
 }
 
-Variant ReadField(sqlite3_stmt* stmt, int column) {
+// A prepared statement with what its fields need, read once at preparation.
+struct SqliteStatement {
+  explicit SqliteStatement(sqlite3_stmt* prepared) : stmt(prepared) {
+    auto names = std::make_shared<std::vector<std::string>>();
+    const int count = sqlite3_column_count(stmt);
+    for (int c = 0; c < count; ++c) {
+      names->emplace_back(sqlite3_column_name(stmt, c));
+      date_columns.push_back(IsDateColumn(sqlite3_column_decltype(stmt, c)));
+    }
+    columns = std::move(names);
+  }
+  ~SqliteStatement() { sqlite3_finalize(stmt); }
+  SqliteStatement(const SqliteStatement&) = delete;
+  SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+  sqlite3_stmt* stmt;
+  RowCursor::Columns columns;
+  std::vector<bool> date_columns;
+};
+
+Variant ReadField(const SqliteStatement& st, int column) {
+  sqlite3_stmt* stmt = st.stmt;
   switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_NULL:
       return Variant::Null();
@@ -44,12 +78,27 @@ Variant ReadField(sqlite3_stmt* stmt, int column) {
     default: {
       const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
       std::string_view text(bytes ? bytes : "", sqlite3_column_bytes(stmt, column));
-      if (IsDateColumn(sqlite3_column_decltype(stmt, column))) {
+      if (st.date_columns[column]) {
         if (auto date = Date::Parse(text)) return Variant(*date);
       }
       return Variant(text);
     }
   }
+}
+
+// The statement text and parameters as one key: each parameter's kind and
+// its text, length-prefixed so that no two lists give the same key.
+std::string CountKey(std::string_view sql, const std::vector<Variant>& params) {
+  std::string key(sql);
+  for (const Variant& param : params) {
+    const std::string text = param.is_null() ? std::string() : param.text();
+    key += '\0';
+    key += static_cast<char>('a' + static_cast<int>(param.kind()));
+    key += std::to_string(text.size());
+    key += ':';
+    key += text;
+  }
+  return key;
 }
 
 class SqliteDatabase : public DatabaseHandle {
@@ -61,54 +110,20 @@ class SqliteDatabase : public DatabaseHandle {
         path_(std::move(path)),
         immutable_(immutable),
         writer_(std::move(writer)),
-        cache_(kCachedStatements, [](sqlite3_stmt* s) { sqlite3_finalize(s); }) {}
+        cache_(kCachedStatements) {}
 
   ~SqliteDatabase() override {
+    CloseCursors();
+    probe_.reset();
     cache_.Clear();
     sqlite3_close_v2(db_);
   }
 
   SqlDialect dialect() const override { return SqlDialect::kSqlite; }
 
-  ResultSet Run(std::string_view sql, const std::vector<Variant>& params) override {
-    sqlite3_stmt* stmt = Prepare(sql);
-    // Leave the cached statement ready for its next use, however this ends.
-    struct Reset {
-      sqlite3_stmt* stmt;
-      ~Reset() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-      }
-    } reset{stmt};
+  std::unique_ptr<RowCursor> Open(std::string_view sql, const std::vector<Variant>& params) override;
 
-    if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(params.size())) {
-      throw Failure(kWrongArguments, "[SQLite] The statement takes " +
-                                         std::to_string(sqlite3_bind_parameter_count(stmt)) +
-                                         " parameters, " + std::to_string(params.size()) +
-                                         " were given");
-    }
-    // A write outside a transaction of this handle's own goes to the
-    // file's writer, which commits it with the writes of other requests.
-    if (writer_ && !sqlite3_stmt_readonly(stmt) && sqlite3_get_autocommit(db_)) {
-      writer_->Write(sqlite3_sql(stmt), params);
-      return {};
-    }
-    for (size_t i = 0; i < params.size(); ++i) Bind(stmt, static_cast<int>(i) + 1, params[i]);
-
-    ResultSet result;
-    const int columns = sqlite3_column_count(stmt);
-    result.has_columns = columns > 0;
-    for (int c = 0; c < columns; ++c) result.columns.emplace_back(sqlite3_column_name(stmt, c));
-    for (;;) {
-      const int rc = sqlite3_step(stmt);
-      if (rc == SQLITE_DONE) break;
-      if (rc != SQLITE_ROW) Fail();
-      auto& row = result.rows.emplace_back();
-      row.reserve(columns);
-      for (int c = 0; c < columns; ++c) row.push_back(ReadField(stmt, c));
-    }
-    return result;
-  }
+  std::unique_ptr<RowCursor> OpenRead(std::string_view sql) override;
 
   // The file the handle was opened on still stands under its name; read as
   // immutable, it must also be unchanged, since the handle would never see
@@ -119,35 +134,208 @@ class SqliteDatabase : public DatabaseHandle {
     return immutable_ ? claim_.identity().Unchanged(*now) : claim_.identity().SameFile(*now);
   }
 
- private:
-  [[noreturn]] void Fail() const {
-    throw Failure(kStatementFailed, std::string("[SQLite] ") + sqlite3_errmsg(db_));
-  }
-
-  sqlite3_stmt* Prepare(std::string_view sql) {
-    if (sqlite3_stmt* cached = cache_.Find(sql)) return cached;
-    const std::string translated = TranslateSql(sql, SqlDialect::kSqlite);
+  // A prepared statement for key, idle and unbound: from the cache, or
+  // prepared from the text that text() gives.
+  template <class Text>
+  std::unique_ptr<SqliteStatement> Acquire(std::string_view key, Text text) {
+    if (auto cached = cache_.Take(key)) return cached;
+    const std::string translated = text();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v3(db_, translated.c_str(), static_cast<int>(translated.size()),
                            SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
       Fail();
     }
     if (!stmt) throw Failure(kStatementFailed, "[SQLite] The statement text is empty");
-    cache_.Insert(sql, stmt);
-    return stmt;
+    return std::make_unique<SqliteStatement>(stmt);
   }
 
-  void Bind(sqlite3_stmt* stmt, int index, const Variant& value) {
-    if (BindVariant(stmt, index, value) != SQLITE_OK) Fail();
+  // Makes st idle again and keeps it for the next use of key.
+  void GiveBack(std::string_view key, std::unique_ptr<SqliteStatement> st) {
+    sqlite3_reset(st->stmt);
+    sqlite3_clear_bindings(st->stmt);
+    cache_.Put(key, std::move(st));
   }
+
+  void CheckParameterCount(sqlite3_stmt* stmt, const std::vector<Variant>& params) const {
+    if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(params.size())) {
+      throw Failure(kWrongArguments, "[SQLite] The statement takes " +
+                                         std::to_string(sqlite3_bind_parameter_count(stmt)) +
+                                         " parameters, " + std::to_string(params.size()) +
+                                         " were given");
+    }
+  }
+
+  void Bind(sqlite3_stmt* stmt, const std::vector<Variant>& params) {
+    CheckParameterCount(stmt, params);
+    for (size_t i = 0; i < params.size(); ++i) {
+      if (BindVariant(stmt, static_cast<int>(i) + 1, params[i]) != SQLITE_OK) Fail();
+    }
+  }
+
+  // The file's data version, which every commit changes (this handle's own
+  // included), as of a read that starts now, or as of the read in progress
+  // when a cursor stands on a row. A result taken after reading the version
+  // belongs to that version or a later one, so a result remembered under a
+  // version is the answer for as long as the version stays the same.
+  unsigned int DataVersion() {
+    if (!probe_) {
+      probe_ = Acquire("", [] { return std::string("select 1 from sqlite_schema limit 1"); });
+    }
+    const int rc = sqlite3_step(probe_->stmt);
+    unsigned int version = 0;
+    const int read = sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    sqlite3_reset(probe_->stmt);
+    if ((rc != SQLITE_ROW && rc != SQLITE_DONE) || read != SQLITE_OK) Fail();
+    return version;
+  }
+
+  // The number of rows sql returns.
+  int64_t CountRows(std::string_view sql, const std::vector<Variant>& params) {
+    const unsigned int version = DataVersion();
+    std::string key = CountKey(sql, params);
+    auto it = counts_.find(key);
+    if (it != counts_.end() && it->second.version == version) return it->second.count;
+    const int64_t count = Count(sql, params);
+    if (counts_.size() >= kRememberedCounts) counts_.clear();
+    counts_[std::move(key)] = {version, count};
+    return count;
+  }
+
+  [[noreturn]] void Fail() const {
+    throw Failure(kStatementFailed, std::string("[SQLite] ") + sqlite3_errmsg(db_));
+  }
+
+ private:
+  // Counts with a count(*) around the statement; a statement that cannot
+  // be put inside one is stepped through instead.
+  int64_t Count(std::string_view sql, const std::vector<Variant>& params) {
+    const std::string key = "count\n" + std::string(sql);
+    std::unique_ptr<SqliteStatement> st;
+    try {
+      st = Acquire(key, [&] { return CountingSql(TranslateSql(sql, SqlDialect::kSqlite)); });
+    } catch (const Failure&) {
+      int64_t count = 0;
+      for (auto cursor = Open(sql, params); cursor && cursor->Next();) ++count;
+      return count;
+    }
+    GiveBackOnExit idle([&] { GiveBack(key, std::move(st)); });
+    Bind(st->stmt, params);
+    if (sqlite3_step(st->stmt) != SQLITE_ROW) Fail();
+    return sqlite3_column_int64(st->stmt, 0);
+  }
+
+  struct RememberedCount {
+    unsigned int version;
+    int64_t count;
+  };
+  struct RememberedRead {
+    unsigned int version;
+    RowCursor::Columns columns;
+    std::vector<std::vector<Variant>> rows;
+  };
 
   const FileClaim claim_;  // released after the database is closed
   sqlite3* db_;
   const std::string path_;
   const bool immutable_;
   const std::shared_ptr<CatalogueWriter> writer_;  // none: the handle writes for itself
-  StatementCache<sqlite3_stmt*> cache_;
+  StatementCache<SqliteStatement> cache_;
+  std::unique_ptr<SqliteStatement> probe_;
+  std::unordered_map<std::string, RememberedCount> counts_;
+  std::unordered_map<std::string, RememberedRead> reads_;
 };
+
+// Steps its statement only as far as the recordset reads; the statement
+// goes back to the handle's cache when the cursor is closed.
+class SqliteCursor : public RowCursor {
+ public:
+  SqliteCursor(SqliteDatabase& db, std::string sql, std::unique_ptr<SqliteStatement> st,
+               std::vector<Variant> params)
+      : RowCursor(db, st->columns),
+        db_(&db),
+        sql_(std::move(sql)),
+        st_(std::move(st)),
+        params_(std::move(params)) {}
+
+  ~SqliteCursor() override { Close(); }
+
+  bool Next() override {
+    const int rc = sqlite3_step(Statement());
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) db_->Fail();
+    return false;
+  }
+
+  Variant Field(size_t column) override {
+    Statement();
+    return ReadField(*st_, static_cast<int>(column));
+  }
+
+  void Rewind() override { sqlite3_reset(Statement()); }
+
+  int64_t CountRows() override {
+    Statement();
+    return db_->CountRows(sql_, params_);
+  }
+
+  void Release() override { db_->GiveBack(sql_, std::move(st_)); }
+
+ private:
+  sqlite3_stmt* Statement() const {
+    if (closed()) throw Failure(kObjectClosed, "Operation is not allowed when the object is closed");
+    return st_->stmt;
+  }
+
+  SqliteDatabase* db_;
+  std::string sql_;
+  std::unique_ptr<SqliteStatement> st_;
+  std::vector<Variant> params_;
+};
+
+std::unique_ptr<RowCursor> SqliteDatabase::Open(std::string_view sql,
+                                                const std::vector<Variant>& params) {
+  std::unique_ptr<SqliteStatement> st =
+      Acquire(sql, [&] { return TranslateSql(sql, SqlDialect::kSqlite); });
+  GiveBackOnExit idle([&] {
+    if (st) GiveBack(sql, std::move(st));
+  });
+  CheckParameterCount(st->stmt, params);
+  // A write outside a transaction of this handle's own goes to the file's
+  // writer, which commits it with the writes of other requests.
+  if (writer_ && !sqlite3_stmt_readonly(st->stmt) && sqlite3_get_autocommit(db_)) {
+    writer_->Write(sqlite3_sql(st->stmt), params);
+    return nullptr;
+  }
+  Bind(st->stmt, params);
+  if (st->columns->empty()) {
+    const int rc = sqlite3_step(st->stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail();
+    return nullptr;
+  }
+  return std::make_unique<SqliteCursor>(*this, std::string(sql), std::move(st), params);
+}
+
+std::unique_ptr<RowCursor> SqliteDatabase::OpenRead(std::string_view sql) {
+  const unsigned int version = DataVersion();
+  auto it = reads_.find(std::string(sql));
+  if (it != reads_.end() && it->second.version == version) {
+    return std::make_unique<StoredRows>(*this, it->second.columns, it->second.rows);
+  }
+  std::unique_ptr<RowCursor> cursor = Open(sql, {});
+  if (!cursor) return nullptr;
+  RememberedRead read{version, cursor->shared_columns(), {}};
+  const size_t columns = cursor->columns().size();
+  bool small = true;
+  while (cursor->Next()) {
+    auto& row = read.rows.emplace_back();
+    for (size_t c = 0; c < columns; ++c) row.push_back(cursor->Field(c));
+    small = small && read.rows.size() <= kRememberedReadRows;
+  }
+  if (!small) return std::make_unique<StoredRows>(*this, read.columns, std::move(read.rows));
+  if (reads_.size() >= kRememberedReads) reads_.clear();
+  auto& kept = reads_[std::string(sql)] = std::move(read);
+  return std::make_unique<StoredRows>(*this, kept.columns, kept.rows);
+}
 
 // Runs a pragma and returns the first field of its first row as text.
 std::string Pragma(sqlite3* db, const char* sql) {
@@ -167,6 +355,16 @@ std::string Pragma(sqlite3* db, const char* sql) {
   sqlite3_finalize(stmt);
   if (rc != SQLITE_OK) FailOpen(db, sqlite3_errstr(rc));
   return value;
+}
+
+// Connection settings for reading, none of which changes the file: a memory
+// map over the file, and a page cache as large as the file (up to a bound).
+void TuneReads(sqlite3* db) {
+  Pragma(db, ("pragma mmap_size=" + std::to_string(kMmapBytes)).c_str());
+  const int64_t bytes =
+      std::stoll(Pragma(db, "pragma page_count")) * std::stoll(Pragma(db, "pragma page_size"));
+  const int64_t kib = std::max<int64_t>(std::min(bytes, kMaxCacheBytes) / 1024, 2000);
+  Pragma(db, ("pragma cache_size=-" + std::to_string(kib)).c_str());
 }
 
 std::string_view TextOf(sqlite3_value* value) {
@@ -262,6 +460,7 @@ std::unique_ptr<DatabaseHandle> OpenSqliteDatabase(const std::string& path) {
   // An empty file would pass for a database without tables.
   if (Pragma(db, "pragma page_count") == "0") FailOpen(db, "the file holds no database");
   Pragma(db, "pragma synchronous=normal");
+  TuneReads(db);
   // A file the process may not write keeps its writes to itself, to fail.
   std::shared_ptr<CatalogueWriter> writer =
       sqlite3_db_readonly(db, "main") == 0 ? WriterFor(path) : nullptr;

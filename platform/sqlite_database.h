@@ -6,9 +6,15 @@
 // reading pages work, writing statements fail. When even reading would need
 // a file beside it that cannot be made, the catalogue is read as immutable.
 // The handle stays reusable while the path names the file it opened (and,
-// read as immutable, while that file is unchanged). Statements are translated to SQLite's dialect and
+// read as immutable, while that file is unchanged). Reads go through a
+// memory map of the file, with a page cache sized for it. Statements are
+// translated to SQLite's dialect and
 // prepared once per handle; only the first statement of a text is run.
 // LIKE has the pages' meaning (platform/like_pattern.h).
+// Cursors step their statement as the rows are read. The count of a result
+// is taken with count(*), and the small results that Connection.Execute
+// reads (the counters) are read once: both are remembered for as long as
+// the file's data version stays the same, which any commit changes.
 // Fields: NULL is Null, INTEGER an integer, REAL a floating number, TEXT
 // text, except that text in a column declared as a date or time that reads
 // as a date is a Date.

@@ -1,13 +1,16 @@
-// The prepared statements of one database handle, by the SQL text the pages
-// wrote. Holds at most `capacity` statements; taking one in beyond that
-// finishes the one used least recently (pages put movie numbers into their
-// SQL text, so the set of texts is open-ended).
+// The idle prepared statements of one database handle, by the SQL text the
+// pages wrote. A statement is taken out while a cursor runs it and put back
+// when the cursor is done, so two cursors never share one and the cache
+// never finishes a statement in use. Holds at most `capacity` statements;
+// putting one back beyond that finishes the one used least recently (pages
+// put movie numbers into their SQL text, so the set of texts is open-ended).
+// Statement is the backend's prepared statement; destroying it finishes it.
 #ifndef ZELVO_PLATFORM_STATEMENT_CACHE_H_
 #define ZELVO_PLATFORM_STATEMENT_CACHE_H_
 
 #include <cstddef>
-#include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,46 +21,61 @@ namespace zelvo {
 template <class Statement>
 class StatementCache {
  public:
-  using Finish = std::function<void(Statement)>;
-
-  StatementCache(size_t capacity, Finish finish) : capacity_(capacity), finish_(std::move(finish)) {}
-  ~StatementCache() { Clear(); }
+  explicit StatementCache(size_t capacity) : capacity_(capacity) {}
   StatementCache(const StatementCache&) = delete;
   StatementCache& operator=(const StatementCache&) = delete;
 
-  // The statement cached for sql, marked as used most recently; nullptr-like
-  // Statement{} when there is none.
-  Statement Find(std::string_view sql) {
-    auto it = index_.find(std::string(sql));
-    if (it == index_.end()) return Statement{};
-    order_.splice(order_.begin(), order_, it->second);
-    return it->second->second;
+  // The idle statement prepared for sql, taken out of the cache; nullptr
+  // when there is none.
+  std::unique_ptr<Statement> Take(std::string_view sql) {
+    auto it = index_.find(sql);
+    if (it == index_.end()) return nullptr;
+    const auto entry = it->second;
+    std::unique_ptr<Statement> statement = std::move(entry->second);
+    index_.erase(it);
+    order_.erase(entry);
+    return statement;
   }
 
-  // Keeps statement for sql (which must not be cached yet).
-  void Insert(std::string_view sql, Statement statement) {
-    order_.emplace_front(std::string(sql), statement);
+  // Keeps statement for sql as used most recently. When an idle statement
+  // for sql is cached already (two cursors ran the same text at once), the
+  // one given back is finished instead.
+  void Put(std::string_view sql, std::unique_ptr<Statement> statement) {
+    if (index_.find(sql) != index_.end()) return;
+    order_.emplace_front(std::string(sql), std::move(statement));
     index_.emplace(order_.front().first, order_.begin());
-    while (order_.size() > capacity_) {
-      finish_(order_.back().second);
+    if (order_.size() > capacity_) {
       index_.erase(order_.back().first);
       order_.pop_back();
     }
   }
 
-  // Finishes every statement.
+  // Finishes every idle statement.
   void Clear() {
-    for (auto& entry : order_) finish_(entry.second);
-    order_.clear();
     index_.clear();
+    order_.clear();
   }
 
  private:
-  using Entry = std::pair<std::string, Statement>;
+  using Entry = std::pair<std::string, std::unique_ptr<Statement>>;
   size_t capacity_;
-  Finish finish_;
   std::list<Entry> order_;
-  std::unordered_map<std::string, typename std::list<Entry>::iterator> index_;
+  // Keys view the strings held by order_'s entries.
+  std::unordered_map<std::string_view, typename std::list<Entry>::iterator> index_;
+};
+
+// Runs give_back when the scope ends, however it is left: hands a statement
+// taken out of the cache back to it.
+template <class GiveBack>
+class GiveBackOnExit {
+ public:
+  explicit GiveBackOnExit(GiveBack give_back) : give_back_(std::move(give_back)) {}
+  ~GiveBackOnExit() { give_back_(); }
+  GiveBackOnExit(const GiveBackOnExit&) = delete;
+  GiveBackOnExit& operator=(const GiveBackOnExit&) = delete;
+
+ private:
+  GiveBack give_back_;
 };
 
 }  // namespace zelvo

@@ -179,6 +179,96 @@ TEST_F(RecordsetTest, WritesNeedAnOptimisticLockAndANewRow) {
   EXPECT_EQ(FailureNumber([&] { writable->SetField("nosuch", "x"); }), kNoSuchField);
 }
 
+// Rows past the third of this statement fail when the database reaches them.
+constexpr const char* kFailsPastThree =
+    "select articleid, case when articleid > 3 then abs(-9223372036854775808) else title end "
+    "as title from learning where canlook<>3 order by articleid";
+
+TEST_F(RecordsetTest, ReadsOnlyTheRowsThePageReaches) {
+  auto rs = Open(kFailsPastThree);
+  for (int64_t id = 1; id <= 3; ++id) {
+    EXPECT_EQ(rs->Field("articleid").integer_value(), id);
+    if (id < 3) rs->MoveNext();
+  }
+  // The count comes from the database, not from reading the rows.
+  EXPECT_EQ(rs->RecordCount(), 5);
+  rs->Move(-2);
+  EXPECT_EQ(rs->Field("title").text_value(), "电影1");
+  EXPECT_EQ(FailureNumber([&] { rs->Move(3); }), kStatementFailed);
+}
+
+TEST_F(RecordsetTest, RecordCountFollowsEveryChangeOfTheCatalogue) {
+  const std::string visible = "select * from learning where canlook<>3 order by articleid desc";
+  EXPECT_EQ(Open(visible)->RecordCount(), 5);
+  AddMovie(6, "电影6", "动作片");  // through another handle of the pool
+  EXPECT_EQ(Open(visible)->RecordCount(), 6);
+  connection_.as<Connection>().handle().Run("update learning set canlook=3 where articleid<3", {});
+  EXPECT_EQ(Open(visible)->RecordCount(), 4);
+  auto counter = [&] {
+    return connection_.as<Connection>().Execute("Select Count(articleid) from learning")->Field(0);
+  };
+  EXPECT_EQ(counter().integer_value(), 6);
+  Run("delete from learning where articleid=6");
+  EXPECT_EQ(counter().integer_value(), 5);
+}
+
+TEST_F(RecordsetTest, RecordCountOfLimitedAndParameterisedStatements) {
+  struct Case {
+    const char* sql;
+    std::vector<Variant> params;
+    int64_t count;
+  } cases[] = {
+      {"select top 2 articleid from learning order by articleid desc", {}, 2},
+      {"select top 9 articleid from learning order by articleid desc", {}, 5},
+      {"select * from learning where typeid=? and canlook<>3 order by articleid desc",
+       {Variant("动作片")}, 5},
+      {"select * from learning where typeid=? order by articleid desc", {Variant("无")}, 0},
+      {"select typeid, count(*) from learning group by typeid order by 2", {}, 1},
+      {"select articleid from learning where articleid>? order by articleid;", {Variant(2)}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    auto rs = Open(c.sql, kLockReadOnly, c.params);
+    EXPECT_EQ(rs->RecordCount(), c.count);
+    int64_t walked = 0;
+    for (; !rs->Eof(); rs->MoveNext()) ++walked;
+    EXPECT_EQ(walked, c.count);
+  }
+}
+
+TEST_F(RecordsetTest, RecordsetsOfOneTextReadOnTheirOwn) {
+  const std::string sql = "select articleid from learning order by articleid";
+  auto first = Open(sql);
+  auto second = Open(sql);
+  second->Move(3);
+  // More texts than the handle keeps prepared, while both are open.
+  for (int id = 1; id <= 80; ++id) {
+    Open("select title from learning where articleid=" + std::to_string(id));
+  }
+  EXPECT_EQ(first->Field(0).integer_value(), 1);
+  first->MoveNext();
+  EXPECT_EQ(first->Field(0).integer_value(), 2);
+  EXPECT_EQ(second->Field(0).integer_value(), 4);
+  first->Close();
+  auto third = Open(sql);
+  EXPECT_EQ(third->Field(0).integer_value(), 1);
+  EXPECT_EQ(second->Field(0).integer_value(), 4);
+}
+
+TEST_F(RecordsetTest, ClosingTheConnectionClosesItsRecordsets) {
+  auto rs = Open("select * from learning order by articleid");
+  rs->MoveNext();
+  auto counted = connection_.as<Connection>().Execute("Select Count(articleid) from learning");
+  connection_.as<Connection>().Close();
+  for (auto* closed : {rs.get(), counted.get()}) {
+    EXPECT_EQ(FailureNumber([&] { closed->Eof(); }), kObjectClosed);
+    EXPECT_EQ(FailureNumber([&] { closed->Field(0); }), kObjectClosed);
+    EXPECT_EQ(FailureNumber([&] { closed->RecordCount(); }), kObjectClosed);
+  }
+  // The handle went back to the pool and serves the next connection.
+  EXPECT_EQ(Run("select count(*) from learning").rows[0][0].integer_value(), 5);
+}
+
 TEST_F(RecordsetTest, ExecuteReturnsTheFirstField) {
   auto rs = connection_.as<Connection>().Execute("Select Count(articleid) from learning");
   EXPECT_EQ(rs->Field(0).integer_value(), 5);

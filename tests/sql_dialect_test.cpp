@@ -119,6 +119,31 @@ TEST(SqlDialectTest, LikeKeepsItsMeaningOnPostgres) {
             "select * from learning where title Like ?");
 }
 
+TEST(SqlDialectTest, CountingLeavesOutAnOrderThatCannotChangeTheCount) {
+  struct Case {
+    const char* sql;
+    const char* counting;
+  } cases[] = {
+      {"select * from learning where canlook<>3 order by articleid desc",
+       "select count(*) from (select * from learning where canlook<>3) counted"},
+      {"select * from learning where typeid=? order by articleid desc;\n",
+       "select count(*) from (select * from learning where typeid=?) counted"},
+      {"select articleid from learning order by hits desc limit 30",
+       "select count(*) from (select articleid from learning order by hits desc limit 30) counted"},
+      {"select top 8 articleid from learning order by articleid desc",
+       "select count(*) from (select top 8 articleid from learning order by articleid desc) "
+       "counted"},
+      {"select * from (select * from learning order by hits) t where title='order by x'",
+       "select count(*) from (select * from (select * from learning order by hits) t where "
+       "title='order by x') counted"},
+      {"select * from type", "select count(*) from (select * from type) counted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(CountingSql(c.sql), c.counting);
+  }
+}
+
 // Local date and time a number of seconds from now.
 std::string LocalTimeFromNow(int64_t seconds) {
   const std::time_t t = std::time(nullptr) + seconds;
