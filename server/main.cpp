@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "dispatch/catalogue_probe.h"
+#include "dispatch/index_check.h"
 #include "dispatch/page_dispatch.h"
 #include "host/settings.h"
 #include "platform/group_commit.h"
@@ -61,6 +62,7 @@ int Check(const std::string& config) {
     return 1;
   }
   std::cerr << "zelvo-serve: the catalogue answers\n";
+  for (const std::string& warning : zelvo::MissingIndexWarnings(settings)) zelvo::Report(warning);
   return 0;
 }
 
@@ -95,6 +97,7 @@ int main(int argc, char** argv) {
     RaiseDescriptorLimit();
     zelvo::AccessLog log(settings.access_log, settings.access_log_json);
     zelvo::LiveSite site(config, settings, log);
+    for (const std::string& warning : zelvo::MissingIndexWarnings(settings)) zelvo::Report(warning);
     if (!std::filesystem::is_directory(settings.site_root)) {
       std::cerr << "zelvo-serve: warning: the site root " << settings.site_root
                 << " is not a folder; only the pages are served\n";

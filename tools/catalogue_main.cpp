@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   zelvo::AddSetMovieCommand(app);
   zelvo::AddVisibilityCommands(app);
   zelvo::AddRemoveMovieCommand(app);
+  zelvo::AddIndexCommand(app);
 
   try {
     app.parse(argc, argv);

@@ -53,6 +53,10 @@ void AddVisibilityCommands(CLI::App& app);
 // remove-movie CATALOGUE ID: the movie and its episodes.
 void AddRemoveMovieCommand(CLI::App& app);
 
+// index (DBFILE | --config FILE): makes the indexes the pages' queries
+// need where the catalogue lacks them, and names each one it made.
+void AddIndexCommand(CLI::App& app);
+
 }  // namespace zelvo
 
 #endif  // ZELVO_TOOLS_CATALOGUE_COMMANDS_H_

@@ -1,0 +1,96 @@
+// The indexes the pages need: found by their columns whatever their names,
+// warned of at start, made by zelvo-catalogue index.
+#include "schema/catalogue_indexes.h"
+
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "catalogue_fixture.h"
+#include "dispatch/index_check.h"
+
+namespace zelvo {
+namespace {
+
+class CatalogueIndexesTest : public CatalogueTest {
+ protected:
+  std::vector<std::string> Missing() const {
+    Connection connection(Backend::kSqlite);
+    connection.Open(ConnectionText());
+    std::vector<std::string> names;
+    for (const CatalogueIndex& index : MissingIndexes(connection.handle())) {
+      names.push_back(index.name);
+    }
+    return names;
+  }
+
+  Settings SiteSettings() const {
+    Settings settings;
+    settings.file = dir_ / "site.toml";
+    settings.backend = Backend::kSqlite;
+    settings.component.sqldatabase = path_;
+    return settings;
+  }
+};
+
+TEST_F(CatalogueIndexesTest, ANewCatalogueHasThemAll) {
+  EXPECT_TRUE(Missing().empty());
+  EXPECT_TRUE(MissingIndexWarnings(SiteSettings()).empty());
+}
+
+TEST_F(CatalogueIndexesTest, AnIndexCountsByItsLeadingColumns) {
+  Run("drop index learning_hits");
+  Run("drop index learning_typeid_articleid");
+  Run("drop index movieurl_nameid");
+  Run("create index by_hits_and_title on learning (HITS, title)");      // serves (hits)
+  Run("create index by_type_look_id on learning (typeid, canlook, articleid)");  // does not
+  Run("create index on_url on movieurl (url, nameid)");                 // does not
+  EXPECT_EQ(Missing(), (std::vector<std::string>{"learning_typeid_articleid", "movieurl_nameid"}));
+
+  const std::vector<std::string> warnings = MissingIndexWarnings(SiteSettings());
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].find("learning_typeid_articleid on learning (typeid, articleid)"),
+            std::string::npos)
+      << warnings[0];
+  EXPECT_NE(warnings[1].find("`zelvo-catalogue index --config " + (dir_ / "site.toml").string() +
+                             "`"),
+            std::string::npos)
+      << warnings[1];
+}
+
+TEST_F(CatalogueIndexesTest, ACatalogueThatCannotBeReadGivesNoWarning) {
+  Settings settings = SiteSettings();
+  settings.component.sqldatabase = (dir_ / "none.db").string();
+  EXPECT_TRUE(MissingIndexWarnings(settings).empty());
+}
+
+int RunCatalogueTool(const std::string& arguments, std::string* output) {
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("zelvo-index-out-" + std::to_string(::getpid())))
+                               .string();
+  const std::string command =
+      std::string(ZELVO_BIN_DIR) + "/zelvo-catalogue " + arguments + " >'" + file + "' 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(file);
+  output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::filesystem::remove(file);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(CatalogueIndexesTest, ToolMakesWhatIsMissingAndOnlyThat) {
+  Run("drop index learning_dateandtime");
+  Run("drop index learning_best_articleid");
+  std::string output;
+  ASSERT_EQ(RunCatalogueTool("index '" + path_ + "'", &output), 0) << output;
+  EXPECT_EQ(output,
+            "made index learning_best_articleid on learning (best, articleid)\n"
+            "made index learning_dateandtime on learning (dateandtime)\n");
+  EXPECT_TRUE(Missing().empty());
+  ASSERT_EQ(RunCatalogueTool("index '" + path_ + "'", &output), 0) << output;
+  EXPECT_EQ(output, path_ + " has every index the pages need\n");
+  EXPECT_NE(RunCatalogueTool("index '" + (dir_ / "none.db").string() + "'", &output), 0);
+}
+
+}  // namespace
+}  // namespace zelvo
