@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -79,28 +80,40 @@ int HexValue(char c) {
 // stray_bytes is true, the reference to U+FFFD otherwise.
 std::string ToGbk(std::string_view utf8, bool stray_bytes) {
   const Tables& t = GetTables();
-  std::string out;
-  out.reserve(utf8.size());
+  // Pages are mostly markup: runs of ASCII are copied whole, eight bytes
+  // tested at a time. No character takes more bytes in GBK than in UTF-8,
+  // so only character references can make the text grow.
+  std::string out(utf8.size(), '\0');
+  size_t n = 0;
   for (size_t i = 0; i < utf8.size();) {
-    const unsigned char b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
+    size_t run = i;
+    for (uint64_t word; run + 8 <= utf8.size(); run += 8) {
+      std::memcpy(&word, utf8.data() + run, 8);
+      if (word & 0x8080808080808080u) break;
     }
+    while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+    std::memcpy(out.data() + n, utf8.data() + i, run - i);
+    n += run - i;
+    i = run;
+    if (i == utf8.size()) break;
     const char32_t c = NextCodePoint(utf8, i);
     const uint16_t code = c < 0x10000 ? t.to_gbk[c] : 0;
-    if (IsStrayByte(c)) {
-      out += stray_bytes ? std::string(1, static_cast<char>(c - kStrayByteBase)) : "&#65533;";
-    } else if (code == 0) {
-      out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
+    if (IsStrayByte(c) && stray_bytes) {
+      out[n++] = static_cast<char>(c - kStrayByteBase);
+    } else if (IsStrayByte(c) || code == 0) {
+      const std::string reference =
+          "&#" + std::to_string(IsStrayByte(c) ? 0xFFFDu : static_cast<uint32_t>(c)) + ";";
+      out.resize(out.size() + reference.size());
+      std::memcpy(out.data() + n, reference.data(), reference.size());
+      n += reference.size();
     } else if (code < 0x100) {
-      out += static_cast<char>(code);
+      out[n++] = static_cast<char>(code);
     } else {
-      out += static_cast<char>(code >> 8);
-      out += static_cast<char>(code & 0xFF);
+      out[n++] = static_cast<char>(code >> 8);
+      out[n++] = static_cast<char>(code & 0xFF);
     }
   }
+  out.resize(n);
   return out;
 }
 
