@@ -181,10 +181,10 @@ def goals(rows, pages):
 
 def markdown(meta, rows, pages):
     head = ["## zelvo-serve benchmark, %s\n" % meta["date"],
-            "%s (%s); %d cores; wrk %s per load after a %s warm-up (at most 16 connections), time-out %s; "
+            "harness %s (%s); measured %s; %d cores; wrk %s per load after a %s warm-up (at most 16 connections), time-out %s; "
             "%s; CPU stolen by the "
             "hypervisor during the run: %s%%; load average at the start: %s\n"
-            % (meta["commit"], meta["status"], meta["cores"], meta["duration"], meta["warmup"], meta["wrk_timeout"],
+            % (meta["commit"], meta["status"], meta.get("zelvo_serve", "?"), meta["cores"], meta["duration"], meta["warmup"], meta["wrk_timeout"],
                meta["yardsticks"], meta["steal_pct"], meta["load_average_at_start"])]
     parts = pages_tables(rows, pages) + writes_table(rows) + first_answer_table(rows)
     return "\n".join(head + parts + goals(rows, pages))
@@ -209,8 +209,8 @@ def comparison(before, after):
                       fmt(mib(b.get("rss_kib")), 1), fmt(mib(r.get("rss_kib")), 1)])
     return ("## Before and after\n\nbefore: %s, %s\nafter: %s, %s\n"
             "(p99 of a first-answer row is that of the new connections' first answers)\n\n"
-            % (before["meta"]["date"], before["meta"]["commit"], after["meta"]["date"],
-               after["meta"]["commit"])
+            % (before["meta"]["date"], before["meta"].get("zelvo_serve", before["meta"]["commit"]),
+               after["meta"]["date"], after["meta"].get("zelvo_serve", after["meta"]["commit"]))
             + table(["mode", "page", "server", "movies", "connections", "req/s before", "req/s after",
                      "after/before", "p99 ms before", "p99 ms after", "RSS MiB before",
                      "RSS MiB after"], cells))
