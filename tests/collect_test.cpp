@@ -341,6 +341,28 @@ TEST_F(CollectTest, PostersAreKeptInTheSiteWhenTheyAreImages) {
   EXPECT_NE(movie.body.find("src=\"http://site/collect/posters/rec-201.png\""), std::string::npos);
 }
 
+TEST_F(CollectTest, AProgressBarIsDrawnOnATerminalOnly) {
+  // Without a terminal (every other test) there is none.
+  const Outcome plain = Collect(SourceArg("first") + " " + TypeMap());
+  EXPECT_EQ(plain.err.find("\x1b[K"), std::string::npos) << plain.err;
+
+  int rc = -1;
+  const std::string command = std::string(ZELVO_BIN_DIR) + "/zelvo-catalogue collect " +
+                              ShellQuote(site_.database().string()) + " --delay 0 " +
+                              SourceArg("first") + " " + TypeMap();
+  const std::string screen = RunCommand("script -qec " + ShellQuote(command) + " /dev/null", &rc);
+  ASSERT_EQ(rc, 0) << screen;
+  for (const char* bar : {"] page 1/3  items 3  new 0  updated 2  skipped 1",
+                          "] page 2/3  items 9  new 0  updated 3  skipped 6",
+                          "] page 3/3  items 11  new 0  updated 5  skipped 6"}) {
+    EXPECT_NE(screen.find(bar), std::string::npos) << bar << "\n" << screen;
+  }
+  // A skipped item's line and the summary start on a cleared line.
+  EXPECT_NE(screen.find("\r\x1b[Kzelvo-catalogue: collect: rec vod_id 105 skipped"),
+            std::string::npos);
+  EXPECT_NE(screen.find("\r\x1b[Krec: 3 pages"), std::string::npos) << screen;
+}
+
 TEST_F(CollectTest, DryRunWritesNothing) {
   const Outcome run = Collect(SourceArg("first") + " " + TypeMap() + " --dry-run");
   ASSERT_EQ(run.rc, 0) << run.err;
