@@ -26,16 +26,7 @@ TEST(CollectOnPostgresTest, CollectsUpdatesInPlaceAndResumes) {
   PostgresServer server = PostgresServer::Shared();
   const std::string database = server.CreateDatabase();
   const fs::path config = folder / "site.toml";
-  WriteFile(config, server.CatalogueSection(database) + R"(
-[site]
-siteurl = "http://127.0.0.1:8080/"
-adscripturl = "http://127.0.0.1:8080/js_ad/"
-softsiteurl = "http://127.0.0.1:8080/soft/"
-root = "site"
-
-[component]
-logdir = "."
-)");
+  WriteFile(config, server.CatalogueSection(database) + kSiteSections);
   ASSERT_EQ(RunProgram({"zelvo-catalogue", "init", "--config", config.string()}, folder).status, 0);
   std::unique_ptr<DatabaseHandle> db = server.Open(database);
   for (const char* name : {"动作片", "喜剧片", "爱情片", "电视剧"}) {

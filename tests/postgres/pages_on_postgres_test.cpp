@@ -55,16 +55,7 @@ class PagesOnPostgresTest : public ::testing::Test {
 
   fs::path WriteConfig(const std::string& name, const std::string& catalogue) {
     const fs::path file = folder_ / name;
-    WriteFile(file, catalogue + R"(
-[site]
-siteurl = "http://127.0.0.1:8080/"
-adscripturl = "http://127.0.0.1:8080/js_ad/"
-softsiteurl = "http://127.0.0.1:8080/soft/"
-root = "site"
-
-[component]
-logdir = "."
-)");
+    WriteFile(file, catalogue + kSiteSections);
     return file;
   }
 

@@ -22,6 +22,19 @@
 
 namespace zelvo::e2e {
 
+// The [site] and [component] sections of a configuration, to follow a
+// [catalogue] section: the site in the folder "site", the log in ".".
+inline constexpr const char* kSiteSections = R"(
+[site]
+siteurl = "http://127.0.0.1:8080/"
+adscripturl = "http://127.0.0.1:8080/js_ad/"
+softsiteurl = "http://127.0.0.1:8080/soft/"
+root = "site"
+
+[component]
+logdir = "."
+)";
+
 class PostgresServer {
  public:
   // The test run's server.
