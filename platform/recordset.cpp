@@ -8,6 +8,7 @@
 #include "platform/connection.h"
 #include "platform/data_failures.h"
 #include "platform/database.h"
+#include "platform/stderr_report.h"
 #include "values/failure.h"
 #include "values/utf8.h"
 
@@ -15,14 +16,17 @@ namespace zelvo {
 
 namespace {
 
-// A call on the catalogue for the recordset; a failure is counted for the
-// metrics.
+// A call on the catalogue for the recordset. A failure, which the page's
+// error handling will absorb, is counted for the metrics and told to the
+// server's own log (at most every few seconds).
 template <class Call>
 auto Counted(const Call& call) -> decltype(call()) {
   try {
     return call();
-  } catch (...) {
+  } catch (const std::exception& e) {
     CountCatalogueFailure(CatalogueFailure::kQuery);
+    ReportAtMostEvery("catalogue-statement", std::chrono::seconds(10),
+                      std::string("a catalogue statement failed: ") + e.what());
     throw;
   }
 }

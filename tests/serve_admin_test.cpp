@@ -69,6 +69,11 @@ TEST(ServeAdminTest, HealthAndMetricsWhileServingAndWhileTheCatalogueIsGone) {
                 Sample(text, "zelvo_catalogue_failures_total{kind=\"query\"}"),
             0)
       << text;
+  // The outage the page absorbed is in the server's own log.
+  const std::string err = site.ErrorOutput();
+  EXPECT_TRUE(err.find("the catalogue cannot be reached") != std::string::npos ||
+              err.find("a catalogue statement failed") != std::string::npos)
+      << err;
 
   fs::rename(away, db);
   EXPECT_EQ(Fetch(admin, "/healthz").result_int(), 200);
