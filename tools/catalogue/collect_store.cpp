@@ -40,18 +40,9 @@ std::string PlaceholderCategory(const std::string& source, const std::string& vo
 CollectStore::CollectStore(DatabaseHandle& db, bool dry_run) : db_(db), dry_run_(dry_run) {
   // A real run makes its tables once; a dry run in each page, rolled back.
   if (!dry_run_) {
-    db_.Run("begin transaction", {});
+    CatalogueTransaction transaction(db_);
     CreateOwnTables();
-    db_.Run("commit transaction", {});
-  }
-}
-
-CollectStore::~CollectStore() {
-  if (!in_page_) return;
-  try {
-    db_.Run("rollback transaction", {});
-  } catch (const Failure&) {
-    // The database is gone; it has dropped the transaction itself.
+    transaction.Commit();
   }
 }
 
@@ -70,15 +61,13 @@ std::vector<std::string> CollectStore::Categories() {
 std::optional<int> CollectStore::ResumePage(const std::string& source) {
   BeginPage(source);
   const ResultSet result = db_.Run("select page from collect_progress where source=?", {source});
-  in_page_ = false;
-  db_.Run(dry_run_ ? "rollback transaction" : "commit transaction", {});
+  FinishPage();
   if (result.rows.empty()) return std::nullopt;
   return static_cast<int>(FirstInteger(result));
 }
 
 void CollectStore::BeginPage(const std::string& source) {
-  db_.Run("begin transaction", {});
-  in_page_ = true;
+  page_.emplace(db_);
   if (dry_run_) CreateOwnTables();
   // A write first: on SQLite the page takes the write lock here, before it
   // reads, so a page the site writes meanwhile cannot make it stale.
@@ -88,8 +77,12 @@ void CollectStore::BeginPage(const std::string& source) {
 void CollectStore::EndPage(const std::string& source, int page, bool last) {
   db_.Run("delete from collect_progress where source=?", {source});
   if (!last) db_.Run("insert into collect_progress (source, page) values (?, ?)", {source, page});
-  in_page_ = false;
-  db_.Run(dry_run_ ? "rollback transaction" : "commit transaction", {});
+  FinishPage();
+}
+
+void CollectStore::FinishPage() {
+  if (!dry_run_) page_->Commit();
+  page_.reset();
 }
 
 int CollectStore::AddMovieRow(const std::string& source, const CollectedMovie& movie) {

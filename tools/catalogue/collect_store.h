@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/database.h"
+#include "tools/catalogue/catalogue_transaction.h"
 #include "tools/catalogue/collect_item.h"
 
 namespace zelvo {
@@ -29,8 +30,8 @@ namespace zelvo {
 class CollectStore {
  public:
   CollectStore(DatabaseHandle& db, bool dry_run);
-  // Rolls back a page left open by a failure.
-  ~CollectStore();
+  CollectStore(const CollectStore&) = delete;
+  CollectStore& operator=(const CollectStore&) = delete;
 
   // The catalogue's category names, in the table's order.
   std::vector<std::string> Categories();
@@ -54,11 +55,13 @@ class CollectStore {
 
  private:
   void CreateOwnTables();
+  // Commits the page, or rolls it back in a dry run.
+  void FinishPage();
   int AddMovieRow(const std::string& source, const CollectedMovie& movie);
 
   DatabaseHandle& db_;
   bool dry_run_;
-  bool in_page_ = false;
+  std::optional<CatalogueTransaction> page_;  // a page left open by a failure rolls back
 };
 
 }  // namespace zelvo
