@@ -1,5 +1,7 @@
 #include "server/request_reader.h"
 
+#include <iterator>
+
 #include "server/request_framing.h"
 
 namespace zelvo {
@@ -53,6 +55,7 @@ RequestReader::Progress RequestReader::Parse(beast::flat_buffer& buffer) {
       if (start_line_bytes_ + FieldBytes(parser_->get()) > limits_.max_header_bytes) {
         return Refuse(http::status::request_header_fields_too_large);
       }
+      DropTrailers();
       return Progress::kComplete;
     }
     if (buffer.size() == 0) return Progress::kNeedMore;
@@ -77,8 +80,26 @@ RequestReader::Progress RequestReader::CheckHeader() {
   }
   if (const auto fault = FramingFault(header)) return Refuse(*fault);
   start_line_bytes_ = header.method_string().size() + header.target().size() + 12;
+  // Only a chunked body has trailers; its header is kept aside to be restored.
+  header_fields_.clear();
+  if (parser_->chunked()) {
+    for (const auto& field : header) header_fields_.emplace_back(field.name_string(), field.value());
+  }
   UseOriginForm(header);
   return Progress::kHeaderDone;
+}
+
+// The parser adds trailer fields to the header's. None of them may stand
+// as a header field (a trailer "Host" or "Content-Length" would change what
+// the request means), and the pages read none, so they are dropped.
+void RequestReader::DropTrailers() {
+  HttpRequest& request = parser_->get();
+  if (static_cast<size_t>(std::distance(request.begin(), request.end())) == header_fields_.size() ||
+      !parser_->chunked()) {
+    return;
+  }
+  for (auto field = request.begin(); field != request.end();) field = request.erase(field);
+  for (const auto& [name, value] : header_fields_) request.insert(name, value);
 }
 
 RequestReader::Progress RequestReader::OnError(beast::error_code error,

@@ -4,7 +4,8 @@
 // The input buffer is bounded (ReadBufferBytes): the request line and header
 // fields may take max_header_bytes, and the trailer fields of a chunked body
 // count against the same limit, so no field, chunk line or trailer section
-// can make a connection hold more than that. Refusals:
+// can make a connection hold more than that; the trailer fields are then
+// dropped, never joined to the header. Refusals:
 //   400  a request that cannot be parsed, unsound framing or Host (see
 //        request_framing.h)
 //   413  a body over max_body_bytes
@@ -20,6 +21,9 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "dispatch/http_types.h"
 #include "server/limits.h"
@@ -64,12 +68,15 @@ class RequestReader {
   Progress Refuse(http::status status);
   Progress OnError(boost::beast::error_code error, const boost::beast::flat_buffer& buffer);
   Progress CheckHeader();
+  void DropTrailers();
   // 414 or 431 for a header that outgrew its limit.
   http::status HeaderTooLarge(const boost::beast::flat_buffer& buffer) const;
 
   const Limits& limits_;
   std::optional<http::request_parser<http::string_body>> parser_;
   size_t start_line_bytes_ = 0;  // the request line's, once the header is done
+  // The header's fields of a chunked request, before any trailer.
+  std::vector<std::pair<std::string, std::string>> header_fields_;
   bool header_given_ = false;
   http::status refusal_ = http::status::bad_request;
 };

@@ -129,6 +129,16 @@ TEST(RequestReaderTest, SoundRequestsAreReadWhole) {
   }
 }
 
+TEST(RequestReaderTest, TrailerFieldsNeverJoinTheHeader) {
+  const Outcome outcome = Read("POST /s HTTP/1.1\r\n" + kHost + "Transfer-Encoding: chunked\r\n\r\n"
+                               "2\r\nab\r\n0\r\nHost: evil.example\r\nCookie: id8=x\r\n\r\n");
+  ASSERT_EQ(outcome.progress, RequestReader::Progress::kComplete);
+  EXPECT_EQ(outcome.request.count(http::field::host), 1u);
+  EXPECT_EQ(outcome.request[http::field::host], "127.0.0.1");
+  EXPECT_EQ(outcome.request.count(http::field::cookie), 0u);
+  EXPECT_EQ(outcome.request.body(), "ab");
+}
+
 TEST(RequestReaderTest, PipelinedRequestStaysInTheBuffer) {
   const std::string second = "GET /b HTTP/1.1\r\n" + kHost + "\r\n";
   const Outcome outcome = Read("GET /a HTTP/1.1\r\n" + kHost + "\r\n" + second);
