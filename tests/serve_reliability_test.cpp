@@ -106,6 +106,9 @@ TEST(ServeHugeRequestTest, ManyTrailerFieldsAreRefusedWithMemoryFlat) {
     ASSERT_TRUE(res) << "post " << post;
     EXPECT_EQ(res->result(), http::status::request_header_fields_too_large);
   }
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer holds freed memory back; the resident size is not the server's";
+#endif
   const long after = ResidentKib(site.pid());
   EXPECT_LT(after - before, 16 * 1024) << "resident " << before << " KiB, then " << after << " KiB";
 }
