@@ -52,7 +52,8 @@ TEST_F(ProgramContractTest, EveryProgramRefusesABadConfigurationWithOneStatus) {
        {std::vector<std::string>{"zelvo-serve", "--config", bad},
         {"zelvo-serve", "--check", "--config", bad},
         {"zelvo-render", "--config", bad, "/allmovie.asp"},
-        {"zelvo-catalogue", "check", "--config", bad}}) {
+        {"zelvo-catalogue", "check", "--config", bad},
+        {"zelvo-regsvr", "--config", bad, "--list"}}) {
     const ProgramResult r = Run(args);
     EXPECT_EQ(r.status, kConfigurationErrorExit) << args[0] << " " << args[1] << "\n" << r.err;
     EXPECT_NE(r.err.find("site.siteurl: must end with \"/\""), std::string::npos) << r.err;

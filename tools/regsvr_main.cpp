@@ -12,6 +12,7 @@
 #include "component/version_info.h"
 #include "component/zelvo_qx.h"
 #include "dispatch/page_dispatch.h"
+#include "host/settings.h"
 #include "tools/elf_note.h"
 
 namespace {
@@ -125,6 +126,9 @@ int main(int argc, char** argv) {
     setenv("ZELVO_REGISTRY", folder.c_str(), 1);
     return CallExport(library, unregister ? "DllUnregisterServer" : "DllRegisterServer", silent,
                       folder);
+  } catch (const zelvo::SettingsError& e) {
+    std::cerr << "zelvo-regsvr: " << e.what() << "\n";
+    return zelvo::kConfigurationErrorExit;
   } catch (const std::exception& e) {
     std::cerr << "zelvo-regsvr: " << e.what() << "\n";
     return 1;
