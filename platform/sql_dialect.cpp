@@ -159,6 +159,12 @@ class Translator {
           i = past;
           continue;
         }
+        if (const size_t past = Match(i, "count(articleid)");
+            dialect_ == SqlDialect::kSqlite && past != std::string::npos && past <= end) {
+          out += "count(*)";
+          i = past;
+          continue;
+        }
         if (const size_t past = Match(i, "getdate()"); past != std::string::npos && past <= end) {
           out += Now();
           i = past;

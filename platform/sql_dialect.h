@@ -11,6 +11,9 @@
 // "x [not] like p" keeps the pages' meaning (platform/postgres_like.h), and
 // a bracketed name ("[where]", "[ID]") becomes the quoted lower-case name
 // its table was made with ("where", "id").
+// For SQLite, count(articleid) becomes count(*): articleid is the movie
+// table's integer key, which is never Null, and SQLite answers count(*) from
+// the sizes of the table's pages instead of reading every row.
 // Text inside string literals and quoted names is never touched. The translation depends only
 // on the text, so a translated statement can be prepared once and reused.
 #ifndef ZELVO_PLATFORM_SQL_DIALECT_H_

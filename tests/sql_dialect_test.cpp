@@ -28,13 +28,15 @@ TEST(SqlDialectTest, TranslatesThePagesForms) {
        "SELECT articleid from learning where typeid=? order by articleid desc limit 1;",
        "SELECT articleid from learning where typeid=? order by articleid desc limit 1;"},
       {"select getdate()", "select datetime('now','localtime')", "select localtimestamp"},
+      {"Select Count(articleid) from learning", "Select count(*) from learning",
+       "Select Count(articleid) from learning"},
       {"select year(dateandtime), Month( dateandtime ), day(getdate()) from learning",
        "select cast(strftime('%Y',dateandtime) as integer), cast(strftime('%m', dateandtime ) as "
        "integer), cast(strftime('%d',datetime('now','localtime')) as integer) from learning",
        "select cast(extract(year from dateandtime) as integer), cast(extract(month from  "
        "dateandtime ) as integer), cast(extract(day from localtimestamp) as integer) from learning"},
       {kTodayTest,
-       "Select count(articleid) from learning where (dateandtime >= date('now','localtime') and "
+       "Select count(*) from learning where (dateandtime >= date('now','localtime') and "
        "dateandtime < date('now','localtime','+1 day'))",
        "Select count(articleid) from learning where (dateandtime >= current_date and dateandtime < "
        "current_date + 1)"},
