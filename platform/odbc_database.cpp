@@ -443,6 +443,51 @@ std::unique_ptr<RowCursor> OdbcDatabase::Open(std::string_view sql,
                                       std::move(values));
 }
 
+// Whether the driver the connection string names is FreeTDS's: named by its
+// library's path, or registered with the driver manager under a name whose
+// "Driver=" entry is that library.
+bool NamesFreeTds(const std::string& driver) {
+  const auto is_freetds = [](std::string_view path) {
+    return path.find("libtdsodbc") != std::string_view::npos;
+  };
+  if (driver.empty()) return false;
+  if (is_freetds(driver)) return true;
+  const std::string wanted = AsciiLower(driver);
+  SQLCHAR name[256];
+  SQLCHAR attributes[2048];
+  SQLSMALLINT name_length = 0;
+  SQLSMALLINT attributes_length = 0;
+  for (SQLUSMALLINT direction = SQL_FETCH_FIRST;; direction = SQL_FETCH_NEXT) {
+    if (!Succeeded(SQLDrivers(Environment(), direction, name, sizeof name, &name_length, attributes,
+                              sizeof attributes, &attributes_length))) {
+      return false;
+    }
+    if (AsciiLower(reinterpret_cast<const char*>(name)) != wanted) continue;
+    // The attributes are "key=value" texts, each ended by a NUL.
+    for (const char* entry = reinterpret_cast<const char*>(attributes); *entry;
+         entry += std::strlen(entry) + 1) {
+      if (AsciiLower(std::string_view(entry).substr(0, 7)) == "driver=") return is_freetds(entry);
+    }
+    return false;
+  }
+}
+
+// The connection string as it goes to the driver manager. FreeTDS left to
+// find the TDS version itself tries 7.4 and, when no answer comes, falls back
+// to the pre-7.0 login on a new connection, where the login time-out is not
+// armed: a server that takes the connection and never answers then holds the
+// connect for ever (and that older login carries the password unencrypted).
+// So for FreeTDS a string that names no version gets 7.4 (SQL Server 2012 and
+// later, as freetds.conf is set up), with which the driver fails cleanly when
+// the login time-out runs out; a server that needs another version says so
+// with its own "TDS_Version=".
+std::string ForDriver(std::string_view connection_string, const ConnectionString& parsed) {
+  std::string text(connection_string);
+  if (!parsed.Get("tds_version").empty() || !NamesFreeTds(parsed.Get("driver"))) return text;
+  if (!text.empty() && text.back() != ';') text += ';';
+  return text + "TDS_Version=7.4;";
+}
+
 }  // namespace
 
 std::unique_ptr<DatabaseHandle> OpenOdbcDatabase(std::string_view connection_string) {
@@ -455,7 +500,7 @@ std::unique_ptr<DatabaseHandle> OpenOdbcDatabase(std::string_view connection_str
   const DatabaseTimeouts timeouts = CurrentDatabaseTimeouts();
   SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeouts.connect_seconds)), 0);
-  const std::u16string text = Utf8ToUtf16(connection_string);
+  const std::u16string text = Utf8ToUtf16(ForDriver(connection_string, parsed));
   const SQLRETURN rc =
       SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())),
                         static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,

@@ -2,9 +2,9 @@
 // installs. The pages' own connection string ("driver={sql server};...")
 // reaches FreeTDS through the "SQL Server" driver registered for it: with no
 // SQL Server listening, the page is the failure mark and the server says why
-// on standard error, without the password. A PostgreSQL server that takes
-// the connection and never answers holds a page no longer than the connect
-// time-out.
+// on standard error, without the password. A SQL Server or PostgreSQL
+// server that takes the connection and never answers holds a page no longer
+// than the connect time-out.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -73,23 +73,58 @@ class SilentServer {
   std::thread thread_;
 };
 
-TEST(CatalogueServerConnectTest, ASilentPostgresServerHoldsAPageNoLongerThanTheConnectTimeout) {
+// What a page that opens the catalogue gets from a database server that
+// takes the connection and never answers, through the driver `driver_line`
+// names ("" for the pages' own), with a connect time-out of 2 s.
+struct SilentAnswer {
+  std::optional<Response> answer;
+  std::chrono::steady_clock::duration took;
+  int accepted;     // connections the server took: the port reached the driver
+  std::string log;  // the server's standard error
+};
+
+SilentAnswer AskPastASilentServer(const std::string& driver_line, const std::string& target) {
   unsetenv("ZELVO_SQLPWD");
   SilentServer silent;
   ServedSite site("threads = 2\n", {}, "",
-                  std::string("[catalogue]\nbackend = \"odbc\"\ndriver = \"PostgreSQL Unicode\"\n") +
+                  "[catalogue]\nbackend = \"odbc\"\n" + driver_line +
                       "sqlserver = \"127.0.0.1\"\nport = " + std::to_string(silent.port()) +
                       "\nsqluid = \"sa\"\nsqlpwd = \"" + ServedSite::kPassword +
                       "\"\nsqldatabase = \"movies\"\nconnect_timeout_seconds = 2\n");
   HttpClient client(site.port());
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(client.Send(HttpClient::Get("/look.asp?id1=1&id2=1")));
-  std::optional<Response> answer = client.Read(false, 30s);
-  const auto took = std::chrono::steady_clock::now() - start;
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(DecodeGbk(answer->body()), "！");
-  EXPECT_GE(silent.accepted(), 1);  // the port setting reached the driver
-  EXPECT_LT(took, 5s);
+  SilentAnswer result;
+  if (client.Send(HttpClient::Get(target))) result.answer = client.Read(false, 30s);
+  result.took = std::chrono::steady_clock::now() - start;
+  result.accepted = silent.accepted();
+  result.log = site.ErrorOutput();
+  return result;
+}
+
+TEST(CatalogueServerConnectTest, ASilentPostgresServerHoldsAPageNoLongerThanTheConnectTimeout) {
+  const SilentAnswer got =
+      AskPastASilentServer("driver = \"PostgreSQL Unicode\"\n", "/look.asp?id1=1&id2=1");
+  ASSERT_TRUE(got.answer);
+  EXPECT_EQ(DecodeGbk(got.answer->body()), "！");
+  EXPECT_GE(got.accepted, 1);
+  EXPECT_LT(got.took, 5s);
+}
+
+// FreeTDS left to find the TDS version itself falls back, after the first
+// login goes unanswered, to an older login that no time-out bounds: the page
+// would hang for as long as the server holds the socket.
+TEST(CatalogueServerConnectTest, ASilentSqlServerHoldsAPageNoLongerThanTheConnectTimeout) {
+  const SilentAnswer got = AskPastASilentServer("", "/allmovie.asp");
+  ASSERT_TRUE(got.answer);
+  EXPECT_EQ(got.answer->result_int(), 503);
+  EXPECT_EQ(DecodeGbk(got.answer->body()), "！");
+  EXPECT_GE(got.accepted, 1);
+  EXPECT_LT(got.took, 6s);  // three times the time-out
+  EXPECT_NE(got.log.find("the catalogue cannot be reached: [ODBC] Cannot connect to the catalogue "
+                         "database: [HYT00] [FreeTDS][SQL Server]Timeout expired"),
+            std::string::npos)
+      << got.log;
+  EXPECT_EQ(got.log.find(ServedSite::kPassword), std::string::npos) << got.log;
 }
 
 }  // namespace
