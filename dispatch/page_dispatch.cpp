@@ -11,7 +11,6 @@
 namespace zelvo {
 
 PageDispatch::PageDispatch(Settings settings) : settings_(std::move(settings)) {
-  ApplyComponentSettings(settings_);
   const std::filesystem::path registry = RegistryFolder(settings_.registry);
   std::map<std::string, std::shared_ptr<const PageFactory>> by_class;
   for (const auto& [page, class_name] : settings_.routes) {
@@ -19,6 +18,9 @@ PageDispatch::PageDispatch(Settings settings) : settings_(std::move(settings)) {
     if (!factory) factory = PageFactory::Load(registry, class_name);
     pages_.emplace(page, factory);
   }
+  // Last, once every page can be made: a dispatch that cannot be built
+  // leaves the settings the running pages read as they were.
+  ApplyComponentSettings(settings_);
 }
 
 std::optional<std::string> PageDispatch::PageOf(const HttpRequest& request) const {

@@ -24,17 +24,23 @@ bool LiveSite::Reload() {
   }
   const std::shared_ptr<const Site> current = Current();
   const Settings& running = current->settings();
+  const bool bound_at_start =
+      settings.listen != running.listen || settings.admin_listen != running.admin_listen ||
+      settings.threads != running.threads || settings.io_threads != running.io_threads;
+  // The new site first (its pages loaded from the registry), then the log:
+  // whatever fails leaves the running site and its log as they were.
+  std::shared_ptr<const Site> site;
   try {
-    log_.Reopen(settings.access_log, settings.access_log_json);
-  } catch (const std::system_error& e) {
+    const std::filesystem::path access_log = settings.access_log;
+    const bool access_log_json = settings.access_log_json;
+    site = std::make_shared<const Site>(std::move(settings));
+    log_.Reopen(access_log, access_log_json);
+  } catch (const std::exception& e) {
+    if (site) ApplyComponentSettings(running);  // the new site was made, the log was not
     Report(std::string("refused the changed configuration, the running one stays: ") + e.what());
     return false;
   }
-  if (settings.listen != running.listen || settings.admin_listen != running.admin_listen ||
-      settings.threads != running.threads || settings.io_threads != running.io_threads) {
-    Report("the listening addresses and thread counts change at the next start");
-  }
-  auto site = std::make_shared<const Site>(std::move(settings));
+  if (bound_at_start) Report("the listening addresses and thread counts change at the next start");
   {
     std::lock_guard lock(mutex_);
     site_ = std::move(site);

@@ -16,6 +16,12 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 // Waits until pred holds, for up to 10 s.
 template <typename Pred>
 bool Eventually(Pred pred) {
@@ -44,6 +50,7 @@ TEST(ServeReloadTest, SighupUnderLoadTakesTheNewConfigurationAndRefusesABadOne) 
         if (!response || response->result_int() != 200) return void(++failed);
         ++answered;
         if (response->body().find("reloaded.example") != std::string::npos) ++reloaded_seen;
+        if (response->body().find("unregistered.example") != std::string::npos) ++failed;
       }
     });
   }
@@ -69,6 +76,33 @@ TEST(ServeReloadTest, SighupUnderLoadTakesTheNewConfigurationAndRefusesABadOne) 
   EXPECT_NE(err.find("site.speed: unknown key"), std::string::npos) << err;
   const int before = reloaded_seen;
   EXPECT_TRUE(Eventually([&] { return reloaded_seen > before + 10; }));
+
+  // A file that reads well but whose pages cannot be made (their classes
+  // are no longer registered) is refused too, and none of it comes into
+  // force: not its site address either, which the pages would show at once.
+  const fs::path registry = std::getenv("ZELVO_REGISTRY");
+  const fs::path aside = site.folder() / "registry-aside";
+  fs::rename(registry, aside);
+  fs::create_directory(registry);
+  WriteFile(site.config(), Replaced(original, "siteurl = \"http://127.0.0.1:8080/\"",
+                                    "siteurl = \"http://unregistered.example/\""));
+  const size_t refusals = Count(site.ErrorOutput(), "refused the changed configuration");
+  kill(site.pid(), SIGHUP);
+  EXPECT_TRUE(Eventually([&] {
+    return Count(site.ErrorOutput(), "refused the changed configuration") > refusals;
+  })) << site.ErrorOutput();
+  const int still = reloaded_seen;
+  EXPECT_TRUE(Eventually([&] { return reloaded_seen > still + 10; }));
+  fs::remove(registry);
+  fs::rename(aside, registry);
+
+  // The server still takes the next good file.
+  WriteFile(site.config(), original);
+  const size_t reloads = Count(site.ErrorOutput(), "reloaded the configuration");
+  kill(site.pid(), SIGHUP);
+  EXPECT_TRUE(Eventually([&] {
+    return Count(site.ErrorOutput(), "reloaded the configuration") > reloads;
+  })) << site.ErrorOutput();
 
   stop = true;
   for (auto& t : clients) t.join();
