@@ -3,22 +3,13 @@
 #include <set>
 #include <stdexcept>
 
+#include "schema/catalogue_indexes.h"
 #include "tools/catalogue/catalogue_operands.h"
 #include "tools/catalogue/commands.h"
 #include "tools/catalogue/catalogue_tables.h"
 
 namespace zelvo {
 namespace {
-
-// The indexes the page queries need, by table and columns in order.
-struct NeededIndex {
-  const char* table;
-  const char* columns;
-};
-constexpr NeededIndex kNeededIndexes[] = {
-    {"learning", "typeid,articleid"}, {"learning", "typeid,hits"}, {"learning", "hits"},
-    {"learning", "best,articleid"},   {"learning", "dateandtime"}, {"movieurl", "nameid"},
-};
 
 std::string Label(const Variant& value) { return value.is_null() ? "NULL" : FieldText(value); }
 
@@ -112,9 +103,13 @@ void Check(const CatalogueLocation& where) {
       std::cout << "note: the indexes of " << table << " cannot be listed on this backend\n";
       continue;
     }
-    for (const NeededIndex& index : kNeededIndexes) {
-      if (std::string(index.table) == table && !lists->contains(index.columns)) {
-        note(std::string("table ") + table + " has no index on (" + index.columns +
+    for (const CatalogueIndex& index : CatalogueIndexes()) {
+      std::string columns;
+      for (const char* column : index.columns) {
+        columns += (columns.empty() ? "" : ",") + std::string(column);
+      }
+      if (std::string(index.table) == table && !lists->contains(columns)) {
+        note(std::string("table ") + table + " has no index on (" + columns +
              "), which the page queries need");
       }
     }
