@@ -29,10 +29,11 @@ constexpr size_t kRememberedCounts = 256;
 // remembered, for as many texts.
 constexpr size_t kRememberedReadRows = 16;
 constexpr size_t kRememberedReads = 64;
-// Reads go through a memory map of the file (SQLite maps at most this much);
-// the page cache then mostly holds pages being written.
-constexpr int64_t kMmapBytes = int64_t{1} << 30;
-constexpr int64_t kMaxCacheBytes = int64_t{64} << 20;
+// Each handle's page cache holds the whole file, up to this much. There is
+// no memory map: SQLite drops a handle's map whole at its first read after
+// another connection's commit (the movie page commits on every view), and
+// each handle's map counts again in the process's resident memory.
+constexpr int64_t kMaxCacheBytes = int64_t{8} << 20;
 
 [[noreturn]] void FailOpen(sqlite3* db, const std::string& why) {
   sqlite3_close_v2(db);
@@ -357,10 +358,9 @@ std::string Pragma(sqlite3* db, const char* sql) {
   return value;
 }
 
-// Connection settings for reading, none of which changes the file: a memory
-// map over the file, and a page cache as large as the file (up to a bound).
+// The page cache sized for the file; a connection setting, which does not
+// change the file.
 void TuneReads(sqlite3* db) {
-  Pragma(db, ("pragma mmap_size=" + std::to_string(kMmapBytes)).c_str());
   const int64_t bytes =
       std::stoll(Pragma(db, "pragma page_count")) * std::stoll(Pragma(db, "pragma page_size"));
   const int64_t kib = std::max<int64_t>(std::min(bytes, kMaxCacheBytes) / 1024, 2000);
