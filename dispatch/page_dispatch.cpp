@@ -35,9 +35,13 @@ std::optional<std::string> PageDispatch::PageOf(const HttpRequest& request) cons
 
 std::optional<HttpResponse> PageDispatch::Handle(const HttpRequest& request,
                                                  const Peer& peer) const {
-  const std::optional<std::string> page_name = PageOf(request);
-  if (!page_name) return std::nullopt;
-  const std::string& page = *page_name;
+  const std::optional<std::string> page = PageOf(request);
+  if (!page) return std::nullopt;
+  return Answer(*page, request, peer);
+}
+
+HttpResponse PageDispatch::Answer(const std::string& page, const HttpRequest& request,
+                                  const Peer& peer) const {
   const auto route = pages_.find(page);
   if (request.method() != http::verb::get && request.method() != http::verb::head &&
       request.method() != http::verb::post) {

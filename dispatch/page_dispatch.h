@@ -37,6 +37,9 @@ class PageDispatch {
   // nothing when it is not a page.
   std::optional<std::string> PageOf(const HttpRequest& request) const;
 
+  // Handle for a request whose page PageOf has already named.
+  HttpResponse Answer(const std::string& page, const HttpRequest& request, const Peer& peer) const;
+
   const Settings& settings() const { return settings_; }
 
  private:

@@ -115,10 +115,9 @@ void HttpSession::ReadMore() {
   });
 }
 
-HttpResponse HttpSession::Handle(const Site& site) {
+HttpResponse HttpSession::Handle(const Site& site, const std::optional<std::string>& page) {
   try {
-    metrics_label_ = site.MetricsLabel(request_);
-    return site.Handle(request_, peer_);
+    return site.Answer(page, request_, peer_);
   } catch (...) {
     return StatusResponse(http::status::internal_server_error, request_);
   }
@@ -127,13 +126,16 @@ HttpResponse HttpSession::Handle(const Site& site) {
 void HttpSession::Answer(HttpRequest request) {
   request_ = std::move(request);
   std::shared_ptr<const Site> site = serving_.site.Current();
+  std::optional<std::string> page = site->PageOf(request_);
+  metrics_label_ = page.value_or("other");
   // A site file is read here at once: it never queues behind pages.
-  if (!site->IsPage(request_)) return Send(Handle(*site), &request_);
+  if (!page) return Send(Handle(*site, page), &request_);
   // A page runs on a page thread; its answer comes back to this
   // connection's strand to be written.
-  asio::post(serving_.pages, [self = shared_from_this(), site = std::move(site)] {
+  asio::post(serving_.pages, [self = shared_from_this(), site = std::move(site),
+                              page = std::move(page)] {
     asio::dispatch(self->stream_.get_executor(),
-                   [self, response = self->Handle(*site)]() mutable {
+                   [self, response = self->Handle(*site, page)]() mutable {
                      self->Send(std::move(response), &self->request_);
                    });
   });

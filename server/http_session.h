@@ -50,7 +50,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void ReadMore();
   void Answer(HttpRequest request);
   // The site's answer to request_ (500 when it throws).
-  HttpResponse Handle(const Site& site);
+  HttpResponse Handle(const Site& site, const std::optional<std::string>& page);
   void Reject(http::status status);
   void Send(HttpResponse response, const HttpRequest* logged);
   void OnWrite(bool close, boost::beast::error_code error);

@@ -5,14 +5,11 @@ namespace zelvo {
 Site::Site(Settings settings)
     : pages_(std::move(settings)), files_(pages_.settings().site_root) {}
 
-HttpResponse Site::Handle(const HttpRequest& request, const Peer& peer) const {
-  if (std::optional<HttpResponse> page = pages_.Handle(request, peer)) return std::move(*page);
+HttpResponse Site::Answer(const std::optional<std::string>& page, const HttpRequest& request,
+                          const Peer& peer) const {
+  if (page) return pages_.Answer(*page, request, peer);
   const std::string_view target = request.target();
   return files_.Serve(request, target.substr(0, target.find('?')));
-}
-
-std::string Site::MetricsLabel(const HttpRequest& request) const {
-  return pages_.PageOf(request).value_or("other");
 }
 
 }  // namespace zelvo

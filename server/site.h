@@ -4,6 +4,9 @@
 #ifndef ZELVO_SERVER_SITE_H_
 #define ZELVO_SERVER_SITE_H_
 
+#include <optional>
+#include <string>
+
 #include "dispatch/http_types.h"
 #include "dispatch/page_dispatch.h"
 #include "host/settings.h"
@@ -15,13 +18,18 @@ class Site {
  public:
   explicit Site(Settings settings);
 
-  HttpResponse Handle(const HttpRequest& request, const Peer& peer) const;
+  HttpResponse Handle(const HttpRequest& request, const Peer& peer) const {
+    return Answer(PageOf(request), request, peer);
+  }
 
-  // What the metrics count a request under: its page file name, or "other".
-  std::string MetricsLabel(const HttpRequest& request) const;
+  // The page file name a request is for, or nothing for a site file.
+  std::optional<std::string> PageOf(const HttpRequest& request) const {
+    return pages_.PageOf(request);
+  }
 
-  // Whether the request is for a page (rather than a site file).
-  bool IsPage(const HttpRequest& request) const { return pages_.PageOf(request).has_value(); }
+  // Handle for a request whose page (or none) PageOf has already named.
+  HttpResponse Answer(const std::optional<std::string>& page, const HttpRequest& request,
+                      const Peer& peer) const;
 
   const Settings& settings() const { return pages_.settings(); }
 
