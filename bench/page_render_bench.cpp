@@ -7,6 +7,9 @@
 //
 //   build/bin/zelvo_bench                          3,000 and 30,000 movies
 //   ZELVO_BENCH_SIZES="3000" build/bin/zelvo_bench --benchmark_filter=class
+//   ZELVO_BENCH_THREADS="1 8"                      also on 8 threads at once
+//   ZELVO_BENCH_ITERATIONS=50                      exactly 50 pages each, for
+//                                                  instruction counts (callgrind)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -76,8 +80,11 @@ Catalogue MakeCatalogue(int movies) {
   return catalogue;
 }
 
+// Made once, by the first of a benchmark's threads that asks.
 Catalogue& CatalogueOf(int movies) {
+  static std::mutex mutex;
   static std::map<int, Catalogue> made;
+  std::lock_guard<std::mutex> lock(mutex);
   auto found = made.find(movies);
   if (found == made.end()) found = made.emplace(movies, MakeCatalogue(movies)).first;
   return found->second;
@@ -95,29 +102,35 @@ void BM_Page(benchmark::State& state, const std::string& page, int movies) {
     bytes = response.body().size();
     benchmark::DoNotOptimize(response);
   }
+  state.SetItemsProcessed(state.iterations());  // pages/s, over all threads
   state.SetLabel(target);
-  state.counters["body_bytes"] = static_cast<double>(bytes);
+  state.counters["body_bytes"] =
+      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgThreads);
 }
 
-std::vector<int> Sizes() {
-  const char* given = std::getenv("ZELVO_BENCH_SIZES");
-  std::istringstream words(given && *given ? given : "3000 30000");
-  std::vector<int> sizes;
-  for (int size; words >> size;) sizes.push_back(size);
-  return sizes;
+// The numbers an environment variable lists, or those of fallback.
+std::vector<int> NumbersOf(const char* variable, const char* fallback) {
+  const char* given = std::getenv(variable);
+  std::istringstream words(given && *given ? given : fallback);
+  std::vector<int> numbers;
+  for (int number; words >> number;) numbers.push_back(number);
+  return numbers;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int movies : Sizes()) {
+  const std::vector<int> iterations = NumbersOf("ZELVO_BENCH_ITERATIONS", "0");
+  for (int movies : NumbersOf("ZELVO_BENCH_SIZES", "3000 30000")) {
     for (const char* page : kPages) {
-      benchmark::RegisterBenchmark(
+      auto* benchmark = benchmark::RegisterBenchmark(
           ("page/" + std::string(page) + ".asp/" + std::to_string(movies)).c_str(),
           [page = std::string(page), movies](benchmark::State& state) {
             BM_Page(state, page, movies);
-          })
-          ->Unit(benchmark::kMillisecond);
+          });
+      benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+      for (int threads : NumbersOf("ZELVO_BENCH_THREADS", "1")) benchmark->Threads(threads);
+      if (!iterations.empty() && iterations[0] > 0) benchmark->Iterations(iterations[0]);
     }
   }
   benchmark::Initialize(&argc, argv);

@@ -35,6 +35,12 @@ constexpr size_t kRememberedReads = 64;
 // each handle's map counts again in the process's resident memory.
 constexpr int64_t kMaxCacheBytes = int64_t{8} << 20;
 
+// SQLite keeps process-wide statistics of its memory by default, counting
+// every allocation under one mutex that all the page threads then queue
+// for; nothing here reads them. The setting is taken only before SQLite
+// initializes, so it is made when the library is loaded.
+const bool kNoMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
 [[noreturn]] void FailOpen(sqlite3* db, const std::string& why) {
   sqlite3_close_v2(db);
   throw Failure(kCannotConnect, "[SQLite] Cannot open the catalogue database: " + why);
