@@ -2,7 +2,6 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -51,14 +50,14 @@ class AdminSession : public std::enable_shared_from_this<AdminSession> {
     }
     if (path != "/healthz") return Send(Plain(http::status::not_found, "not found\n"));
     // The probe may wait on the database: it runs on a page thread.
-    asio::post(serving_.pages, [self = shared_from_this()] {
+    auto home = asio::prefer(stream_.get_executor(), asio::execution::outstanding_work.tracked);
+    asio::post(serving_.pages, [self = shared_from_this(), home = std::move(home)] {
       const std::string why = ProbeCatalogue(self->serving_.site.Current()->settings());
       HttpResponse res = why.empty()
                              ? self->Plain(http::status::ok, "ok\n")
                              : self->Plain(http::status::service_unavailable,
                                            "catalogue does not answer: " + why + "\n");
-      asio::dispatch(self->stream_.get_executor(),
-                     [self, res = std::move(res)]() mutable { self->Send(std::move(res)); });
+      asio::dispatch(home, [self, res = std::move(res)]() mutable { self->Send(std::move(res)); });
     });
   }
 
@@ -95,9 +94,9 @@ class AdminSession : public std::enable_shared_from_this<AdminSession> {
 
 }  // namespace
 
-AdminListener::AdminListener(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint,
+AdminListener::AdminListener(IoThreads& io, const asio::ip::tcp::endpoint& endpoint,
                              const Serving& serving)
-    : io_(io), acceptor_(asio::make_strand(io)), retry_(acceptor_.get_executor()), serving_(serving) {
+    : io_(io), acceptor_(io.first()), retry_(acceptor_.get_executor()), serving_(serving) {
   try {
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(asio::socket_base::reuse_address(true));
@@ -123,7 +122,7 @@ void AdminListener::Stop() {
 }
 
 void AdminListener::Accept() {
-  acceptor_.async_accept(asio::make_strand(io_), [self = shared_from_this()](
+  acceptor_.async_accept(io_.Next(), [self = shared_from_this()](
                                                      beast::error_code error,
                                                      asio::ip::tcp::socket socket) {
     if (!self->acceptor_.is_open()) return;

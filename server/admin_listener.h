@@ -7,12 +7,12 @@
 #ifndef ZELVO_SERVER_ADMIN_LISTENER_H_
 #define ZELVO_SERVER_ADMIN_LISTENER_H_
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <memory>
 
+#include "server/io_threads.h"
 #include "server/serving.h"
 
 namespace zelvo {
@@ -21,7 +21,7 @@ class AdminListener : public std::enable_shared_from_this<AdminListener> {
  public:
   // Binds and listens at once; throws boost::system::system_error when it
   // cannot. serving must outlive the listener.
-  AdminListener(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint,
+  AdminListener(IoThreads& io, const boost::asio::ip::tcp::endpoint& endpoint,
                 const Serving& serving);
 
   boost::asio::ip::tcp::endpoint local_endpoint() const { return acceptor_.local_endpoint(); }
@@ -32,7 +32,7 @@ class AdminListener : public std::enable_shared_from_this<AdminListener> {
  private:
   void Accept();
 
-  boost::asio::io_context& io_;
+  IoThreads& io_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer retry_;
   const Serving& serving_;

@@ -1,11 +1,10 @@
 // The web server: one listening address, threads reading and writing the
-// connections, a separate pool of threads running the pages, an orderly
+// connections (io_threads.h), a separate pool of threads running the pages, an orderly
 // stop on SIGINT or SIGTERM, a reload on SIGHUP and the logs reopened on
 // SIGUSR1 (see live_site.h).
 #ifndef ZELVO_SERVER_HTTP_SERVER_H_
 #define ZELVO_SERVER_HTTP_SERVER_H_
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/thread_pool.hpp>
@@ -15,6 +14,7 @@
 #include "server/access_log.h"
 #include "server/admin_listener.h"
 #include "server/connection_set.h"
+#include "server/io_threads.h"
 #include "server/limits.h"
 #include "server/listener.h"
 #include "server/serving.h"
@@ -30,25 +30,25 @@ class HttpServer {
   // admin, when given, is the address of the admin listener
   // (admin_listener.h).
   HttpServer(LiveSite& site, const boost::asio::ip::tcp::endpoint& endpoint,
-             const Limits& limits, AccessLog& log, unsigned page_threads,
+             const Limits& limits, AccessLog& log, unsigned page_threads, unsigned io_threads,
              std::optional<boost::asio::ip::tcp::endpoint> admin = std::nullopt);
   ~HttpServer();
 
   boost::asio::ip::tcp::endpoint local_endpoint() const { return listener_->local_endpoint(); }
   std::optional<boost::asio::ip::tcp::endpoint> admin_endpoint() const;
 
-  // Serves the connections on `io_threads` threads, the calling one among
-  // them, until SIGINT or SIGTERM arrives; then stops accepting, lets every
+  // Serves the connections on the I/O threads, the calling one among them,
+  // until SIGINT or SIGTERM arrives; then stops accepting, lets every
   // request in flight be answered, closes the idle connections and returns.
   // A handler that throws is reported on standard error and the thread goes
   // on serving.
-  void Run(unsigned io_threads);
+  void Run();
 
  private:
   void WaitForReload();
 
   LiveSite& site_;
-  boost::asio::io_context io_;
+  IoThreads io_;
   boost::asio::thread_pool pages_;
   boost::asio::signal_set signals_;
   boost::asio::signal_set reload_signals_;

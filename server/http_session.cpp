@@ -51,12 +51,18 @@ HttpSession::~HttpSession() {
 }
 
 void HttpSession::Start() {
-  asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadRequest(); });
+  asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+    // Writes that cannot go on at once are left to the asynchronous write.
+    beast::error_code ignored;
+    self->stream_.socket().non_blocking(true, ignored);
+    self->ReadRequest();
+  });
 }
 
 void HttpSession::Stop() {
+  stopping_ = true;
   asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
-    self->stopping_ = true;
+    std::lock_guard lock(self->handoff_);
     if (self->reading_ && !self->reader_.Started() && self->buffer_.size() == 0) {
       self->stream_.cancel();
     }
@@ -130,14 +136,15 @@ void HttpSession::Answer(HttpRequest request) {
   metrics_label_ = page.value_or("other");
   // A site file is read here at once: it never queues behind pages.
   if (!page) return Send(Handle(*site, page), &request_);
-  // A page runs on a page thread; its answer comes back to this
-  // connection's strand to be written.
+  // A page runs on a page thread, which then sends its answer. The
+  // connection's I/O thread counts the page as work to come, so that a
+  // stopping server waits for it.
+  auto home = asio::prefer(stream_.get_executor(), asio::execution::outstanding_work.tracked);
   asio::post(serving_.pages, [self = shared_from_this(), site = std::move(site),
-                              page = std::move(page)] {
-    asio::dispatch(self->stream_.get_executor(),
-                   [self, response = self->Handle(*site, page)]() mutable {
-                     self->Send(std::move(response), &self->request_);
-                   });
+                              page = std::move(page), home = std::move(home)] {
+    HttpResponse response = self->Handle(*site, page);
+    std::lock_guard lock(self->handoff_);
+    self->Send(std::move(response), &self->request_);
   });
 }
 
@@ -157,15 +164,31 @@ void HttpSession::Send(HttpResponse response, const HttpRequest* logged) {
                                response.result_int(), response.body().size());
   if (!timing_) request_start_ = std::chrono::steady_clock::now();
   response_ = std::move(response);
+  serializer_.emplace(response_);
   const bool close = !response_.keep_alive();
+  if (beast::error_code error; WriteAtOnce(error)) return OnWrite(close, error);
   stream_.expires_after(serving_.limits.request_timeout);
-  http::async_write(stream_, response_,
+  http::async_write(stream_, *serializer_,
                     [self = shared_from_this(), close](beast::error_code error, size_t) {
                       self->OnWrite(close, error);
                     });
 }
 
+bool HttpSession::WriteAtOnce(beast::error_code& error) {
+  while (!serializer_->is_done()) {
+    http::write_some(stream_.socket(), *serializer_, error);
+    if (error == asio::error::would_block || error == asio::error::try_again) {
+      error = {};
+      return false;
+    }
+    if (error) return true;
+  }
+  return true;
+}
+
 void HttpSession::OnWrite(bool close, beast::error_code error) {
+  serializer_.reset();
+  response_ = {};  // an idle connection holds no answer
   const auto request_time = std::chrono::steady_clock::now() - request_start_;
   serving_.log.Record(answered_, request_time);
   serving_.metrics.Observe(metrics_label_, answered_.status, answered_.body_bytes, request_time);

@@ -3,6 +3,11 @@
 // written), has each page answered by the Site on the page threads (a site
 // file on the connection's own thread), and writes the answers in order.
 //
+// The page thread that made an answer also writes it, as far as the socket
+// takes it without waiting, and starts the read of the next request; only
+// what is left of a long answer goes back to the connection's thread to be
+// written. An answer is let go as soon as it has gone out.
+//
 // All I/O is asynchronous, so a slow client holds no thread. The client has
 // request_timeout to send one whole request (the wait for it included) and
 // again to take one answer; when time runs out the connection is closed. A
@@ -15,7 +20,10 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "dispatch/http_types.h"
 #include "server/request_reader.h"
@@ -25,8 +33,8 @@ namespace zelvo {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  // socket's executor should be a strand: the session's handlers never run
-  // at the same time.
+  // socket's executor should run one handler at a time (a strand, or an
+  // io_context run by one thread).
   HttpSession(boost::asio::ip::tcp::socket socket, const Serving& serving);
   ~HttpSession();
 
@@ -53,6 +61,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   HttpResponse Handle(const Site& site, const std::optional<std::string>& page);
   void Reject(http::status status);
   void Send(HttpResponse response, const HttpRequest* logged);
+  // Writes what the socket takes now; true when the answer is done with
+  // (all of it written, or the connection failed: error says which).
+  bool WriteAtOnce(boost::beast::error_code& error);
   void OnWrite(bool close, boost::beast::error_code error);
   void MarkSending(bool sending);
   void Close();
@@ -69,9 +80,14 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   AccessRecord answered_;  // logged once the answer has gone out
   std::string metrics_label_;  // what the metrics count the answer under
   HttpResponse response_;
+  std::optional<http::response_serializer<http::string_body>> serializer_;  // of response_
   bool reading_ = false;  // a read of the next request is pending
   bool sending_ = false;  // counted as sending a request in the connection set
-  bool stopping_ = false;
+  std::atomic<bool> stopping_ = false;
+  // Held by a page thread from its answer to the start of the next read (or
+  // of the rest of the write), and by Stop, so that Stop never acts on the
+  // connection while a page thread does.
+  std::mutex handoff_;
 };
 
 }  // namespace zelvo

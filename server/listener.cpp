@@ -1,7 +1,6 @@
 #include "server/listener.h"
 
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core/error.hpp>
 
 #include "platform/stderr_report.h"
@@ -12,10 +11,10 @@ namespace zelvo {
 
 namespace asio = boost::asio;
 
-Listener::Listener(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint,
+Listener::Listener(IoThreads& io, const asio::ip::tcp::endpoint& endpoint,
                    const Serving& serving)
     : io_(io),
-      acceptor_(asio::make_strand(io)),
+      acceptor_(io.first()),
       retry_(acceptor_.get_executor()),
       serving_(serving) {
   acceptor_.open(endpoint.protocol());
@@ -37,7 +36,7 @@ void Listener::Stop() {
 }
 
 void Listener::Accept() {
-  acceptor_.async_accept(asio::make_strand(io_),
+  acceptor_.async_accept(io_.Next(),
                          [self = shared_from_this()](boost::beast::error_code error,
                                                      asio::ip::tcp::socket socket) {
                            self->OnAccept(error, std::move(socket));

@@ -107,13 +107,13 @@ int main(int argc, char** argv) {
          .wal_limit_bytes = settings.wal_limit_bytes});
     std::optional<boost::asio::ip::tcp::endpoint> admin;
     if (!settings.admin_listen.empty()) admin = zelvo::ParseListenAddress(settings.admin_listen);
-    zelvo::HttpServer server(site, endpoint, limits, log, threads, admin);
+    zelvo::HttpServer server(site, endpoint, limits, log, threads, io_threads, admin);
     zelvo::Report("listening on " + Url(server.local_endpoint()) + " with " +
                   std::to_string(threads) + " threads");
     if (const auto bound = server.admin_endpoint()) {
       zelvo::Report("admin on " + Url(*bound) + " (/healthz, /metrics)");
     }
-    server.Run(io_threads);
+    server.Run();
     zelvo::Report("stopped");
     return 0;
   } catch (const zelvo::SettingsError& e) {

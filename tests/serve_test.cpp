@@ -59,6 +59,33 @@ TEST(ServeConnectionTest, PipelinedRequestsAreAnsweredInOrder) {
   EXPECT_EQ(client.Read(false, 1s), std::nullopt);
 }
 
+// An answer larger than the socket buffers of both ends, to a client that
+// waits before it reads, goes out in many writes; it arrives whole and in
+// order with the answers pipelined behind it, pages and files alike.
+TEST(ServeConnectionTest, AnAnswerLargerThanTheSocketBuffersArrivesWholeToASlowReader) {
+  ServedSite site;
+  std::string large(24 << 20, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i * 7 % 26);
+  WriteFile(site.folder() / "site" / "large.bin", large);
+  HttpClient client(site.port());
+  ASSERT_TRUE(client.Send(HttpClient::Get("/allmovie.asp")));
+  const auto page = client.Read();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(client.Send(HttpClient::Get("/large.bin") + HttpClient::Get("/allmovie.asp") +
+                          HttpClient::Get("/large.bin") + HttpClient::Get("/help.htm")));
+  std::this_thread::sleep_for(500ms);
+  const std::string& small = page->body();
+  for (const std::string* expected : {&std::as_const(large), &small, &std::as_const(large)}) {
+    const auto res = client.Read();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->result(), http::status::ok);
+    EXPECT_TRUE(res->body() == *expected) << res->body().size() << " bytes";
+  }
+  const auto last = client.Read();
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->body(), "<html>help</html>\r\n");
+}
+
 TEST(ServeConnectionTest, HeadGivesTheLengthOfGetWithoutTheBody) {
   ServedSite site;
   HttpClient client(site.port());
