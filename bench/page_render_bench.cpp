@@ -8,10 +8,17 @@
 //   build/bin/zelvo_bench                          3,000 and 30,000 movies
 //   ZELVO_BENCH_SIZES="3000" build/bin/zelvo_bench --benchmark_filter=class
 //   ZELVO_BENCH_THREADS="1 8"                      also on 8 threads at once
-//   ZELVO_BENCH_ITERATIONS=50                      exactly 50 pages each, for
-//                                                  instruction counts (callgrind)
+//   ZELVO_BENCH_ITERATIONS=50                      exactly 50 pages each
+//   bench/count-instructions                       instructions per page (callgrind)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -90,18 +97,28 @@ Catalogue& CatalogueOf(int movies) {
   return found->second;
 }
 
-void BM_Page(benchmark::State& state, const std::string& page, int movies) {
+void BM_Page(benchmark::State& state, const std::string& name, const std::string& page,
+             int movies) {
   Catalogue& catalogue = CatalogueOf(movies);
   const std::string& target = catalogue.targets.at(page);
   zelvo::HttpRequest request(zelvo::http::verb::get, target, 11);
   request.set(zelvo::http::field::host, "127.0.0.1");
   const zelvo::Peer peer;
   size_t bytes = 0;
+  // Under callgrind the instructions of the measured pages alone are
+  // written out, named after the benchmark: the page's statements are
+  // prepared by one page before.
+  const bool counting = RUNNING_ON_VALGRIND;
+  if (counting) {
+    catalogue.site->Handle(request, peer);
+    CALLGRIND_ZERO_STATS;
+  }
   for (auto _ : state) {
     auto response = catalogue.site->Handle(request, peer);
     bytes = response.body().size();
     benchmark::DoNotOptimize(response);
   }
+  if (counting) CALLGRIND_DUMP_STATS_AT(name.c_str());
   state.SetItemsProcessed(state.iterations());  // pages/s, over all threads
   state.SetLabel(target);
   state.counters["body_bytes"] =
@@ -123,10 +140,10 @@ int main(int argc, char** argv) {
   const std::vector<int> iterations = NumbersOf("ZELVO_BENCH_ITERATIONS", "0");
   for (int movies : NumbersOf("ZELVO_BENCH_SIZES", "3000 30000")) {
     for (const char* page : kPages) {
+      const std::string name = "page/" + std::string(page) + ".asp/" + std::to_string(movies);
       auto* benchmark = benchmark::RegisterBenchmark(
-          ("page/" + std::string(page) + ".asp/" + std::to_string(movies)).c_str(),
-          [page = std::string(page), movies](benchmark::State& state) {
-            BM_Page(state, page, movies);
+          name.c_str(), [name, page = std::string(page), movies](benchmark::State& state) {
+            BM_Page(state, name, page, movies);
           });
       benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
       for (int threads : NumbersOf("ZELVO_BENCH_THREADS", "1")) benchmark->Threads(threads);

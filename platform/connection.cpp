@@ -12,7 +12,7 @@ namespace zelvo {
 Connection::Connection(Backend backend) : backend_(backend) {}
 
 Connection::~Connection() {
-  if (pooled_) pooled_->handle->CloseCursors();
+  if (pooled_) GiveBack();
 }
 
 void Connection::Open(std::string_view connection_string) {
@@ -23,6 +23,7 @@ void Connection::Open(std::string_view connection_string) {
     CountCatalogueFailure(CatalogueFailure::kConnect);
     throw;
   }
+  pooled_->handle->ShareReads();
 }
 
 std::shared_ptr<Recordset> Connection::Execute(std::string_view sql) {
@@ -33,7 +34,12 @@ std::shared_ptr<Recordset> Connection::Execute(std::string_view sql) {
 
 void Connection::Close() {
   if (!pooled_) throw Failure(kObjectClosed, "The connection is closed");
+  GiveBack();
+}
+
+void Connection::GiveBack() noexcept {
   pooled_->handle->CloseCursors();
+  pooled_->handle->EndSharedReads();
   pooled_.reset();
 }
 

@@ -3,6 +3,8 @@
 // `Open` takes a database handle from the process-wide pool kept per
 // connection string (a fresh one only when the pool has none idle); `Close`
 // and destruction return it, closing the recordsets still open on it first.
+// While it is open its reads share one read transaction (see
+// DatabaseHandle::ShareReads), which ends before the handle goes back.
 // One Connection is used by one thread at a time.
 #ifndef ZELVO_PLATFORM_CONNECTION_H_
 #define ZELVO_PLATFORM_CONNECTION_H_
@@ -46,6 +48,9 @@ class Connection : public Object {
   DatabaseHandle& handle();
 
  private:
+  // Closes the recordsets, ends the shared reads and returns the handle.
+  void GiveBack() noexcept;
+
   Backend backend_;
   std::unique_ptr<PooledHandle> pooled_;
 };

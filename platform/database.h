@@ -93,6 +93,17 @@ class DatabaseHandle {
   // The dialect of the database behind the handle.
   virtual SqlDialect dialect() const = 0;
 
+  // From ShareReads to EndSharedReads the handle's reads see one state of
+  // the database: the first read begins a read transaction that the later
+  // ones join, instead of each statement beginning and ending its own. A
+  // statement that writes, or any other that returns no rows, ends it
+  // first, so what is read after a write includes the write. The handle
+  // lent to a page does this for that page only (Connection), since a read
+  // transaction kept open holds back the write-ahead log's checkpoint. A
+  // backend without such read transactions ignores both.
+  virtual void ShareReads() {}
+  virtual void EndSharedReads() noexcept {}
+
   // Closes every cursor still open on the handle.
   void CloseCursors();
 

@@ -69,7 +69,7 @@ void Recordset::Open(std::string_view sql, const Variant& active_connection, int
   if (!open_) return;
   connection_ = active_connection;
   updatable_ = lock_type == kLockOptimistic;
-  if (updatable_) table_ = TableOf(sql);
+  if (updatable_) sql_ = sql;
 }
 
 void Recordset::Load(const std::function<std::unique_ptr<RowCursor>()>& open) {
@@ -188,7 +188,7 @@ void Recordset::SetField(std::string_view name, const Variant& value) {
 
 void Recordset::AddNew() {
   RequireOpen();
-  if (!updatable_ || table_.empty()) {
+  if (!updatable_ || Table().empty()) {
     throw Failure(kNotSupported, "The recordset does not take new rows");
   }
   if (new_row_) Update();
@@ -211,9 +211,10 @@ void Recordset::Update() {
     marks += values.empty() ? "?" : ",?";
     values.push_back((*new_row_)[i]);
   }
+  const std::string& table = Table();
   const std::string insert =
-      values.empty() ? "insert into " + table_ + " default values"
-                     : "insert into " + table_ + " (" + names + ") values (" + marks + ")";
+      values.empty() ? "insert into " + table + " default values"
+                     : "insert into " + table + " (" + names + ") values (" + marks + ")";
   Counted([&] { return connection_.as<Connection>().handle().Run(insert, values); });
   StatementRows();  // the added row follows the statement's rows, whatever the insert changed
   added_.push_back(std::move(*new_row_));
@@ -225,13 +226,19 @@ void Recordset::Close() {
   RequireOpen();
   open_ = false;
   updatable_ = false;
-  table_.clear();
+  sql_.clear();
+  table_.reset();
   connection_ = Variant();
   cursor_.reset();
   added_.clear();
   position_ = 0;
   new_row_.reset();
   assigned_.clear();
+}
+
+const std::string& Recordset::Table() {
+  if (!table_) table_ = TableOf(sql_);
+  return *table_;
 }
 
 void Recordset::RequireOpen() const {

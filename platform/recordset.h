@@ -87,9 +87,14 @@ class Recordset : public Object {
   int64_t StatementRows() const;
   Variant CurrentField(size_t index) const;
 
+  // The table an updatable recordset's "select ... from <table>" reads, for
+  // Update; "" for any other statement. Read from its text when first needed.
+  const std::string& Table();
+
   bool open_ = false;
   bool updatable_ = false;
-  std::string table_;  // the table a "select ... from <table>" reads, for Update
+  std::string sql_;  // of an updatable recordset
+  std::optional<std::string> table_;
   Variant connection_;
   std::unique_ptr<RowCursor> cursor_;
   mutable int64_t cursor_row_ = -1;  // the statement row the cursor stands on

@@ -121,12 +121,43 @@ class SqliteDatabase : public DatabaseHandle {
 
   ~SqliteDatabase() override {
     CloseCursors();
+    EndSharedReads();
     probe_.reset();
+    begin_.reset();
+    commit_.reset();
     cache_.Clear();
     sqlite3_close_v2(db_);
   }
 
   SqlDialect dialect() const override { return SqlDialect::kSqlite; }
+
+  void ShareReads() override { share_reads_ = true; }
+
+  void EndSharedReads() noexcept override {
+    EndHeldRead();
+    share_reads_ = false;
+  }
+
+  // Begins the shared read transaction, unless reads are not shared or a
+  // transaction is open already (the shared one, or one the caller began).
+  // A deferred begin: the read transaction, with its snapshot, starts at
+  // the first statement that reads.
+  void HoldRead() {
+    if (!share_reads_ || !sqlite3_get_autocommit(db_)) return;
+    if (RunOwn(begin_, "begin") != SQLITE_DONE) Fail();
+    held_ = true;
+  }
+
+  // Ends the shared read transaction, if one is open: its snapshot is let go
+  // once no statement reads from it any more.
+  void EndHeldRead() noexcept {
+    if (!held_) return;
+    held_ = false;
+    if (sqlite3_get_autocommit(db_)) return;  // SQLite ended it already (after an error)
+    if (RunOwn(commit_, "commit") != SQLITE_DONE || !sqlite3_get_autocommit(db_)) {
+      sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+    }
+  }
 
   std::unique_ptr<RowCursor> Open(std::string_view sql, const std::vector<Variant>& params) override;
 
@@ -179,6 +210,22 @@ class SqliteDatabase : public DatabaseHandle {
     }
   }
 
+  // Steps one of the handle's own statements to its end, preparing it on
+  // first use; SQLite's result code.
+  int RunOwn(std::unique_ptr<SqliteStatement>& st, const char* sql) noexcept {
+    if (!st) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+          SQLITE_OK) {
+        return sqlite3_errcode(db_);
+      }
+      st = std::make_unique<SqliteStatement>(stmt);
+    }
+    const int rc = sqlite3_step(st->stmt);
+    sqlite3_reset(st->stmt);
+    return rc;
+  }
+
   // The file's data version, which every commit changes (this handle's own
   // included), as of a read that starts now, or as of the read in progress
   // when a cursor stands on a row. A result taken after reading the version
@@ -198,6 +245,7 @@ class SqliteDatabase : public DatabaseHandle {
 
   // The number of rows sql returns.
   int64_t CountRows(std::string_view sql, const std::vector<Variant>& params) {
+    HoldRead();
     const unsigned int version = DataVersion();
     std::string key = CountKey(sql, params);
     auto it = counts_.find(key);
@@ -248,6 +296,10 @@ class SqliteDatabase : public DatabaseHandle {
   const std::shared_ptr<CatalogueWriter> writer_;  // none: the handle writes for itself
   StatementCache<SqliteStatement> cache_;
   std::unique_ptr<SqliteStatement> probe_;
+  std::unique_ptr<SqliteStatement> begin_;
+  std::unique_ptr<SqliteStatement> commit_;
+  bool share_reads_ = false;
+  bool held_ = false;  // the shared read transaction is open
   std::unordered_map<std::string, RememberedCount> counts_;
   std::unordered_map<std::string, RememberedRead> reads_;
 };
@@ -307,9 +359,15 @@ std::unique_ptr<RowCursor> SqliteDatabase::Open(std::string_view sql,
     if (st) GiveBack(sql, std::move(st));
   });
   CheckParameterCount(st->stmt, params);
+  const bool reads = sqlite3_stmt_readonly(st->stmt) != 0;
+  if (reads && !st->columns->empty()) {
+    HoldRead();
+  } else {
+    EndHeldRead();
+  }
   // A write outside a transaction of this handle's own goes to the file's
   // writer, which commits it with the writes of other requests.
-  if (writer_ && !sqlite3_stmt_readonly(st->stmt) && sqlite3_get_autocommit(db_)) {
+  if (writer_ && !reads && sqlite3_get_autocommit(db_)) {
     writer_->Write(sqlite3_sql(st->stmt), params);
     return nullptr;
   }
@@ -323,6 +381,7 @@ std::unique_ptr<RowCursor> SqliteDatabase::Open(std::string_view sql,
 }
 
 std::unique_ptr<RowCursor> SqliteDatabase::OpenRead(std::string_view sql) {
+  HoldRead();
   const unsigned int version = DataVersion();
   auto it = reads_.find(std::string(sql));
   if (it != reads_.end() && it->second.version == version) {

@@ -198,10 +198,18 @@ TEST_F(RecordsetTest, ReadsOnlyTheRowsThePageReaches) {
 }
 
 TEST_F(RecordsetTest, RecordCountFollowsEveryChangeOfTheCatalogue) {
+  // A page reads one state of the catalogue; the next page, on the same
+  // pooled handle, counts again after another handle's change.
+  const auto next_page = [&] {
+    connection_ = Variant();
+    connection_ = OpenConnection();
+  };
   const std::string visible = "select * from learning where canlook<>3 order by articleid desc";
   EXPECT_EQ(Open(visible)->RecordCount(), 5);
   AddMovie(6, "电影6", "动作片");  // through another handle of the pool
+  next_page();
   EXPECT_EQ(Open(visible)->RecordCount(), 6);
+  // The page's own write is counted at once.
   connection_.as<Connection>().handle().Run("update learning set canlook=3 where articleid<3", {});
   EXPECT_EQ(Open(visible)->RecordCount(), 4);
   auto counter = [&] {
@@ -209,6 +217,7 @@ TEST_F(RecordsetTest, RecordCountFollowsEveryChangeOfTheCatalogue) {
   };
   EXPECT_EQ(counter().integer_value(), 6);
   Run("delete from learning where articleid=6");
+  next_page();
   EXPECT_EQ(counter().integer_value(), 5);
 }
 
