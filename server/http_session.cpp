@@ -187,8 +187,10 @@ bool HttpSession::WriteAtOnce(beast::error_code& error) {
 }
 
 void HttpSession::OnWrite(bool close, beast::error_code error) {
+  // An idle connection holds no answer. (Assigning an empty one would keep
+  // the body's buffer.)
   serializer_.reset();
-  response_ = {};  // an idle connection holds no answer
+  { const HttpResponse sent = std::move(response_); }
   const auto request_time = std::chrono::steady_clock::now() - request_start_;
   serving_.log.Record(answered_, request_time);
   serving_.metrics.Observe(metrics_label_, answered_.status, answered_.body_bytes, request_time);

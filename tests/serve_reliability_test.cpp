@@ -113,6 +113,32 @@ TEST(ServeHugeRequestTest, ManyTrailerFieldsAreRefusedWithMemoryFlat) {
   EXPECT_LT(after - before, 16 * 1024) << "resident " << before << " KiB, then " << after << " KiB";
 }
 
+// Keep-alive connections that go idle after a large answer hold nothing of
+// it: forty of them cost the server far less than forty answers.
+TEST(ServeHugeRequestTest, IdleConnectionsHoldNoAnswer) {
+  ServedSite site("threads = 2\nmax_connections_per_address = 64\n");
+  WriteFile(site.folder() / "site" / "large.bin", std::string(4 << 20, 'x'));
+  {
+    HttpClient warm(site.port());
+    ASSERT_TRUE(warm.Send(HttpClient::Get("/large.bin")));
+    ASSERT_TRUE(warm.Read());
+  }
+  const long before = ResidentKib(site.pid());
+  std::vector<std::unique_ptr<HttpClient>> idle;
+  for (int i = 0; i < 40; ++i) {
+    idle.push_back(std::make_unique<HttpClient>(site.port()));
+    ASSERT_TRUE(idle.back()->Send(HttpClient::Get("/large.bin")));
+    auto res = idle.back()->Read();
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->body().size(), 4u << 20);
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer holds freed memory back; the resident size is not the server's";
+#endif
+  const long after = ResidentKib(site.pid());
+  EXPECT_LT(after - before, 40 * 1024) << "resident " << before << " KiB, then " << after << " KiB";
+}
+
 // One address opening slow connections (a few header bytes, then nothing)
 // is held to its share; a client from another address is still served.
 TEST(ServeFloodTest, SlowClientsOfOneAddressLeaveRoomForOthers) {
