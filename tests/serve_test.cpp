@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "tests/serve_harness.h"
 
@@ -356,6 +359,34 @@ TEST_P(ServeSignalTest, FinishesTheRequestInFlightAndExitsZero) {
   EXPECT_FALSE(res->keep_alive());
   EXPECT_EQ(site.Stop(0), 0);
   EXPECT_NE(site.ErrorOutput().find("stopped"), std::string::npos);
+}
+
+// Pages still running on the page threads when the signal comes are
+// answered, and the server then exits cleanly: the connections they belong
+// to outlive the stop.
+TEST_P(ServeSignalTest, AnswersThePagesRunningWhenItComesAndExitsZero) {
+  ServedSite site("threads = 4\n");
+  std::atomic<bool> stop{false};
+  std::atomic<int> answered{0};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < 16; ++i) {
+    clients.emplace_back([&, i] {
+      HttpClient client(site.port());
+      while (!stop) {
+        if (!client.Send(HttpClient::Get(i % 2 ? "/movie.asp?id=12" : "/default.asp"))) return;
+        auto res = client.Read();
+        if (!res) return;  // closed by the stop before this request was read
+        ++answered;
+        if (!res->keep_alive()) return;
+      }
+    });
+  }
+  std::this_thread::sleep_for(300ms);
+  const int status = site.Stop(GetParam());
+  stop = true;
+  for (auto& client : clients) client.join();
+  EXPECT_EQ(status, 0) << site.ErrorOutput();
+  EXPECT_GT(answered, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ServeSignalTest, ::testing::Values(SIGTERM, SIGINT));
