@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <unordered_map>
 
@@ -16,6 +17,7 @@ struct OpenFile {
 
 struct OpenFiles {
   std::mutex mutex;
+  std::condition_variable closed;  // the last claim on some file was released
   std::unordered_map<std::string, OpenFile> by_path;
 };
 
@@ -41,13 +43,19 @@ bool FileIdentity::Unchanged(const FileIdentity& other) const {
          modified.tv_nsec == other.modified.tv_nsec;
 }
 
-std::optional<FileClaim> FileClaim::Take(const std::string& path) {
+std::optional<FileClaim> FileClaim::Take(const std::string& path,
+                                        std::chrono::milliseconds wait) {
   const std::optional<FileIdentity> now = FileIdentity::Of(path);
   if (!now) return std::nullopt;
   OpenFiles& files = Registry();
-  std::lock_guard lock(files.mutex);
+  std::unique_lock lock(files.mutex);
+  const auto free = [&] {
+    const auto it = files.by_path.find(path);
+    return it == files.by_path.end() || it->second.handles == 0 ||
+           it->second.identity.SameFile(*now);
+  };
+  if (!files.closed.wait_for(lock, wait, free)) return std::nullopt;
   OpenFile& file = files.by_path[path];
-  if (file.handles > 0 && !file.identity.SameFile(*now)) return std::nullopt;
   file.identity = *now;
   ++file.handles;
   return FileClaim(path, *now);
@@ -79,6 +87,7 @@ FileClaim::~FileClaim() {
     ::unlink((path_ + "-shm").c_str());
   }
   files.by_path.erase(it);
+  files.closed.notify_all();
 }
 
 }  // namespace zelvo

@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -40,8 +41,11 @@ class FileClaim {
  public:
   // Claims the file that path names now for a handle about to open it.
   // nullopt when there is no file, or when handles on another file that
-  // stood under the same name are still open.
-  static std::optional<FileClaim> Take(const std::string& path);
+  // stood under the same name are still open after waiting up to `wait`
+  // for them to close (the handles lent to pages close as the pages end,
+  // the catalogue writer's once writing pauses).
+  static std::optional<FileClaim> Take(const std::string& path,
+                                       std::chrono::milliseconds wait = {});
 
   FileClaim(FileClaim&& other) noexcept;
   FileClaim& operator=(FileClaim&&) = delete;

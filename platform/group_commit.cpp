@@ -56,9 +56,22 @@ struct Pending {
   struct Waiter* waiter = nullptr;
 };
 
+// A page waiting for its statement. Each has its own condition, so that a
+// commit wakes only the pages whose statements it holds.
 struct Waiter {
   std::optional<CatalogueWriter::Outcome> outcome;
   std::optional<std::string> refused;  // the database's reason for refusing the statement
+  std::condition_variable answered;
+
+  // Called with the writer's lock held.
+  void Answer(CatalogueWriter::Outcome given) {
+    outcome = given;
+    answered.notify_one();
+  }
+  void Refuse(std::string reason) {
+    refused = std::move(reason);
+    answered.notify_one();
+  }
 };
 
 class SqliteWriter : public CatalogueWriter {
@@ -84,7 +97,7 @@ class SqliteWriter : public CatalogueWriter {
     Waiter waiter;
     queue_.push_back({sql, params, &waiter});
     wake_.notify_one();
-    done_.wait(lock, [&] { return waiter.outcome || waiter.refused; });
+    waiter.answered.wait(lock, [&] { return waiter.outcome || waiter.refused; });
     if (waiter.refused) throw Failure(kStatementFailed, "[SQLite] " + *waiter.refused);
     return *waiter.outcome;
   }
@@ -129,7 +142,11 @@ class SqliteWriter : public CatalogueWriter {
       if (!work) {
         if (stopping_ && (kept_.empty() || Clock::now() >= stop_by_)) break;
         if (wal_dirty_ && !delayed_) {
-          // Writing paused: empty the log.
+          // Writing paused: empty the log and let the file go. The writer
+          // keeps its connection (its page cache and its prepared
+          // statements) only while writing goes on, so that the file can be
+          // replaced under the server whenever writing pauses; a file
+          // replaced meanwhile is noticed by Open at the next batch.
           if (wake_.wait_for(lock, kIdleCheckpoint) == std::cv_status::timeout &&
               queue_.empty()) {
             lock.unlock();
@@ -164,22 +181,14 @@ class SqliteWriter : public CatalogueWriter {
         for (size_t i = 0; i < batch.size(); ++i) {
           if (!batch[i].waiter) continue;
           if (refused[i]) {
-            batch[i].waiter->refused = refused[i];
+            batch[i].waiter->Refuse(*refused[i]);
           } else {
-            batch[i].waiter->outcome = Outcome::kCommitted;
+            batch[i].waiter->Answer(Outcome::kCommitted);
           }
         }
         if (delayed_) Recovered(kept_before);
       } else {
         Delayed(rc, batch);
-      }
-      done_.notify_all();
-      // The writer holds the file only while it writes, so that the file
-      // can be replaced under the server whenever writing pauses.
-      if (queue_.empty()) {
-        lock.unlock();
-        Close();
-        lock.lock();
       }
     }
   }
@@ -197,7 +206,7 @@ class SqliteWriter : public CatalogueWriter {
     }
     retry_at_ = Clock::now() + retry_delay_;
     for (Pending& p : batch) {
-      if (p.waiter) p.waiter->outcome = Outcome::kKept;
+      if (p.waiter) p.waiter->Answer(Outcome::kKept);
       p.waiter = nullptr;
     }
     kept_.insert(kept_.begin(), std::make_move_iterator(batch.begin()),
@@ -303,6 +312,10 @@ class SqliteWriter : public CatalogueWriter {
       const std::string limit =
           "pragma journal_size_limit=" + std::to_string(options_.wal_limit_bytes / 2);
       rc = Exec(limit.c_str());
+      // As the page handles: a commit is in the log, and so survives the
+      // process, before the pages waiting on it go on; the log is synced to
+      // the disk at checkpoints rather than at every commit.
+      if (rc == SQLITE_OK) rc = Exec("pragma synchronous=normal");
     }
     if (rc != SQLITE_OK) {
       last_error_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -356,7 +369,6 @@ class SqliteWriter : public CatalogueWriter {
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // work for the writer
-  std::condition_variable done_;  // outcomes for the waiting pages
   std::deque<Pending> queue_;
   std::deque<Pending> kept_;
   size_t retrying_ = 0;  // kept statements in the batch being written

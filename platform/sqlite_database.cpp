@@ -34,6 +34,10 @@ constexpr size_t kRememberedReads = 64;
 // another connection's commit (the movie page commits on every view), and
 // each handle's map counts again in the process's resident memory.
 constexpr int64_t kMaxCacheBytes = int64_t{8} << 20;
+// How long opening a file that was moved in under the catalogue's name waits
+// for the handles still open on the old one: the pages' close as the pages
+// end, the writer's once writing pauses for a moment.
+constexpr std::chrono::milliseconds kOldHandlesWait{1000};
 
 // SQLite keeps process-wide statistics of its memory by default, counting
 // every allocation under one mutex that all the page threads then queue
@@ -500,7 +504,7 @@ std::string ImmutableUri(const std::string& path) {
 
 std::unique_ptr<DatabaseHandle> OpenSqliteDatabase(const std::string& path) {
   if (path.empty()) FailOpen(nullptr, "no database file is named");
-  std::optional<FileClaim> claim = FileClaim::Take(path);
+  std::optional<FileClaim> claim = FileClaim::Take(path, kOldHandlesWait);
   if (!claim) {
     FailOpen(nullptr, FileIdentity::Of(path)
                           ? "the file was replaced; the handles on the old file are closing"
