@@ -2,6 +2,9 @@
 //
 // Text is collected as UTF-8; the web binding converts it to GBK once, when
 // it sends the response. After End or Redirect nothing more is collected.
+// The buffer the text goes into is kept by the thread when the response is
+// destroyed, with its capacity, for the thread's next response: a page
+// does not grow tens of kilobytes from nothing, faulting them in, each time.
 #ifndef ZELVO_PLATFORM_RESPONSE_H_
 #define ZELVO_PLATFORM_RESPONSE_H_
 
@@ -17,6 +20,11 @@ namespace zelvo {
 
 class Response : public Object {
  public:
+  Response();
+  ~Response() override;
+  Response(const Response&) = delete;
+  Response& operator=(const Response&) = delete;
+
   // Appends the value's text; Empty and Null write nothing. Fails (13) for an
   // object reference.
   void Write(const Variant& value);
