@@ -19,6 +19,19 @@ TEST(GbkTest, EncodesDecodesAndReferencesWhatItCannotHold) {
   EXPECT_EQ(HtmlEncode(R"(<b a="1">&)"), "&lt;b a=&quot;1&quot;&gt;&amp;");
 }
 
+// Runs of ASCII are copied many bytes at a time: a character at any place
+// of a long run, and a character cut short at the end, still convert.
+TEST(GbkTest, CharactersAnywhereInLongRunsOfAscii) {
+  for (size_t before = 0; before <= 34; ++before) {
+    for (size_t after : {0, 1, 7, 8, 15, 16, 17}) {
+      SCOPED_TRACE(std::to_string(before) + " " + std::to_string(after));
+      const std::string a(before, 'a'), b(after, 'b');
+      EXPECT_EQ(EncodeGbk(a + "首" + b + "页"), a + "\xCA\xD7" + b + "\xD2\xB3");
+      EXPECT_EQ(EncodeGbk(a + "\xE9\xA6"), a + "&#65533;&#65533;");
+    }
+  }
+}
+
 // Bytes that are not GBK (a lone lead byte, 0xFF) keep their identity: a
 // link gives them back as they came, and page text shows them unreadable.
 TEST(GbkTest, StrayBytesRoundTripThroughLinksAndShowAsUnreadable) {

@@ -1,8 +1,12 @@
 #include "values/gbk.h"
 
 #include <iconv.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -76,44 +80,71 @@ int HexValue(char c) {
   return -1;
 }
 
+// The number of ASCII bytes [p, end) begins with. Pages are mostly markup,
+// so the runs are long: they are scanned sixteen bytes at a time where the
+// processor has the instructions, eight at a time otherwise.
+size_t AsciiRun(const char* p, const char* end) {
+  const char* q = p;
+#ifdef __SSE2__
+  for (; end - q >= 16; q += 16) {
+    const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+    if (high != 0) return static_cast<size_t>(q - p) + std::countr_zero(static_cast<unsigned>(high));
+  }
+#endif
+  for (uint64_t word; end - q >= 8; q += 8) {
+    std::memcpy(&word, q, 8);
+    if (word & 0x8080808080808080u) break;
+  }
+  while (q < end && static_cast<unsigned char>(*q) < 0x80) ++q;
+  return static_cast<size_t>(q - p);
+}
+
+// The code point of the UTF-8 character at p, moving p past it, as
+// NextCodePoint reads it: the three-byte form of the Chinese text is read
+// here, the rest there.
+char32_t TakeCodePoint(std::string_view utf8, const char*& p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  if ((b[0] & 0xF0) == 0xE0 && utf8.data() + utf8.size() - p >= 3 && (b[1] & 0xC0) == 0x80 &&
+      (b[2] & 0xC0) == 0x80) {
+    p += 3;
+    return (b[0] & 0x0Fu) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3Fu);
+  }
+  size_t i = static_cast<size_t>(p - utf8.data());
+  const char32_t c = NextCodePoint(utf8, i);
+  p = utf8.data() + i;
+  return c;
+}
+
 // UTF-8 to GBK; a stray byte character gives its byte back when
 // stray_bytes is true, the reference to U+FFFD otherwise.
 std::string ToGbk(std::string_view utf8, bool stray_bytes) {
   const Tables& t = GetTables();
-  // Pages are mostly markup: runs of ASCII are copied whole, eight bytes
-  // tested at a time. No character takes more bytes in GBK than in UTF-8,
-  // so only character references can make the text grow.
-  std::string out(utf8.size(), '\0');
-  size_t n = 0;
-  for (size_t i = 0; i < utf8.size();) {
-    size_t run = i;
-    for (uint64_t word; run + 8 <= utf8.size(); run += 8) {
-      std::memcpy(&word, utf8.data() + run, 8);
-      if (word & 0x8080808080808080u) break;
-    }
-    while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
-    std::memcpy(out.data() + n, utf8.data() + i, run - i);
-    n += run - i;
-    i = run;
-    if (i == utf8.size()) break;
-    const char32_t c = NextCodePoint(utf8, i);
-    const uint16_t code = c < 0x10000 ? t.to_gbk[c] : 0;
-    if (IsStrayByte(c) && stray_bytes) {
-      out[n++] = static_cast<char>(c - kStrayByteBase);
-    } else if (IsStrayByte(c) || code == 0) {
-      const std::string reference =
-          "&#" + std::to_string(IsStrayByte(c) ? 0xFFFDu : static_cast<uint32_t>(c)) + ";";
-      out.resize(out.size() + reference.size());
-      std::memcpy(out.data() + n, reference.data(), reference.size());
-      n += reference.size();
-    } else if (code < 0x100) {
-      out[n++] = static_cast<char>(code);
-    } else {
-      out[n++] = static_cast<char>(code >> 8);
-      out[n++] = static_cast<char>(code & 0xFF);
+  // No character takes more bytes in GBK than in UTF-8, so only character
+  // references can make the text grow past what is reserved.
+  std::string out;
+  out.reserve(utf8.size());
+  const char* p = utf8.data();
+  const char* const end = p + utf8.size();
+  while (p < end) {
+    // A run of ASCII is copied whole, then the characters up to the next
+    // ASCII byte are looked up one by one.
+    const size_t ascii = AsciiRun(p, end);
+    out.append(p, ascii);
+    for (p += ascii; p < end && static_cast<unsigned char>(*p) >= 0x80;) {
+      const char32_t c = TakeCodePoint(utf8, p);
+      const uint16_t code = c < 0x10000 ? t.to_gbk[c] : 0;
+      if (IsStrayByte(c) && stray_bytes) {
+        out += static_cast<char>(c - kStrayByteBase);
+      } else if (IsStrayByte(c) || code == 0) {
+        out += "&#" + std::to_string(IsStrayByte(c) ? 0xFFFDu : static_cast<uint32_t>(c)) + ";";
+      } else if (code < 0x100) {
+        out += static_cast<char>(code);
+      } else {
+        const char pair[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        out.append(pair, 2);
+      }
     }
   }
-  out.resize(n);
   return out;
 }
 
