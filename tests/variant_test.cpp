@@ -71,6 +71,38 @@ TEST(VariantTest, RulesThePagesRelyOn) {
   }
 }
 
+// Dates as the databases hand them out: the stored forms, and the others
+// that a text column may hold; anything else is text.
+TEST(DateTest, ReadsTheFormsDatabasesHandOut) {
+  const struct {
+    const char* text;
+    std::optional<Date> date;
+  } cases[] = {
+      {"2024-03-05 09:07:00", Date{2024, 3, 5, 9, 7, 0}},
+      {"2024-03-05T23:59:59", Date{2024, 3, 5, 23, 59, 59}},
+      {"2024-03-05", Date{2024, 3, 5, 0, 0, 0}},
+      {"2024-03-05 09:07", Date{2024, 3, 5, 9, 7, 0}},
+      {"2024-03-05 09:07:00.123", Date{2024, 3, 5, 9, 7, 0}},
+      {"2024-3-5 9:07:00", Date{2024, 3, 5, 9, 7, 0}},
+      {"2024-13-05 09:07:00", std::nullopt},
+      {"2024-03-32", std::nullopt},
+      {"2024-03-05 24:00:00", std::nullopt},
+      {"2024-03-05 09:60:00", std::nullopt},
+      {"2024-03-05 09:07:60", std::nullopt},
+      {"2024-03-05 ", std::nullopt},
+      {"2024-03-05x09:07:00", std::nullopt},
+      {"江湖", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Date::Parse(c.text), c.date);
+  }
+  EXPECT_EQ((Date{2024, 3, 5, 9, 7, 0}).DateAndTimeText(), "2024-3-5 9:07:00");
+  EXPECT_EQ((Date{2024, 11, 25, 0, 0, 0}).DateAndTimeText(), "2024-11-25 0:00:00");
+  EXPECT_EQ((Date{2024, 11, 25, 13, 40, 5}).GeneralText(), "2024-11-25 13:40:05");
+}
+
 TEST(VariantTest, FailuresCarryThePlatformNumbers) {
   struct Failing {
     const char* rule;
