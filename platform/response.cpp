@@ -26,7 +26,12 @@ Response::~Response() {
 
 void Response::Write(const Variant& value) {
   if (value.is_object()) throw Failure(13, "Type mismatch");
-  if (!ended_) body_ += value.text();
+  if (ended_) return;
+  if (value.is_text()) {
+    body_ += value.text_value();
+  } else {
+    body_ += value.text();
+  }
 }
 
 void Response::Write(std::string_view text) {

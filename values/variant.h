@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <variant>
 
 #include "values/date.h"
@@ -142,10 +143,12 @@ namespace zelvo {
 
 template <class T>
 T& Variant::as() const {
-  if (kind() != Kind::kObject || !object()) {
-    throw Failure(91, "Object variable not set");
-  }
-  T* p = dynamic_cast<T*>(object().get());
+  Object* held = kind() == Kind::kObject ? std::get<std::shared_ptr<Object>>(value_).get() : nullptr;
+  if (!held) throw Failure(91, "Object variable not set");
+  // Pages reach their recordsets for every field: an object of exactly T,
+  // the usual case, is told by its type alone.
+  if (typeid(*held) == typeid(T)) return static_cast<T&>(*held);
+  T* p = dynamic_cast<T*>(held);
   if (!p) throw Failure(13, "Type mismatch");
   return *p;
 }
