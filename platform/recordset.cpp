@@ -16,6 +16,9 @@ namespace zelvo {
 
 namespace {
 
+// Field names remembered per recordset, however the page spells them.
+constexpr size_t kKnownNames = 32;
+
 // A call on the catalogue for the recordset. A failure, which the page's
 // error handling will absorb, is counted for the metrics and told to the
 // server's own log (at most every few seconds).
@@ -76,6 +79,7 @@ void Recordset::Load(const std::function<std::unique_ptr<RowCursor>()>& open) {
   std::unique_ptr<RowCursor> cursor = Counted(open);
   if (!cursor) return;
   cursor_ = std::move(cursor);
+  known_names_.clear();
   cursor_row_ = -1;
   cursor_done_ = false;
   statement_rows_ = -1;
@@ -248,9 +252,14 @@ void Recordset::RequireOpen() const {
 }
 
 size_t Recordset::ColumnIndex(std::string_view name) const {
+  for (const auto& [known, index] : known_names_) {
+    if (known == name) return index;
+  }
   const std::vector<std::string>& columns = cursor_->columns();
   for (size_t i = 0; i < columns.size(); ++i) {
-    if (EqualsIgnoreCase(columns[i], name)) return i;
+    if (!EqualsIgnoreCase(columns[i], name)) continue;
+    if (known_names_.size() < kKnownNames) known_names_.emplace_back(name, i);
+    return i;
   }
   throw Failure(kNoSuchField, "Item cannot be found in the collection");
 }

@@ -104,6 +104,9 @@ class Recordset : public Object {
   int64_t position_ = 0;  // 0-based; -1 is BOF, the count of records is EOF
   std::optional<std::vector<Variant>> new_row_;
   std::vector<bool> assigned_;  // which fields of new_row_ SetField wrote
+  // The field names the page asked for, as it spelled them, with their
+  // columns: a page reads the same few fields of every row.
+  mutable std::vector<std::pair<std::string, size_t>> known_names_;
 };
 
 }  // namespace zelvo

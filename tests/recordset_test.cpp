@@ -95,6 +95,12 @@ TEST_F(RecordsetTest, FieldsByNameInAnyCaseAndByPosition) {
   EXPECT_EQ(FailureNumber([&] { rs->Field("nosuch"); }), kNoSuchField);
   EXPECT_EQ(FailureNumber([&] { rs->Field(3); }), kNoSuchField);
   EXPECT_EQ(FailureNumber([&] { rs->Field(-1); }), kNoSuchField);
+  // Opened again on other columns, the same names find the new ones.
+  rs->Close();
+  rs->Open("select typeid,title from learning where articleid=3", connection_, kOpenKeyset,
+           kLockReadOnly);
+  EXPECT_EQ(rs->Field("TITLE").text_value(), "电影3");
+  EXPECT_EQ(FailureNumber([&] { rs->Field("ArticleID"); }), kNoSuchField);
 }
 
 TEST_F(RecordsetTest, FieldsAreTypedFromTheColumns) {
