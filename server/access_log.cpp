@@ -38,7 +38,7 @@ void AppendQuoted(std::string& line, std::string_view text) {
 }
 
 // "[10/Oct/2000:13:55:36 +0800]" in local time.
-std::string LocalTimestamp(std::time_t time) {
+std::string FormatLocalTimestamp(std::time_t time) {
   std::tm tm{};
   localtime_r(&time, &tm);
   const long offset_minutes = tm.tm_gmtoff / 60;
@@ -47,6 +47,17 @@ std::string LocalTimestamp(std::time_t time) {
   std::snprintf(text, sizeof text, "[%02d/%s/%04d:%02d:%02d:%02d %c%04ld]", tm.tm_mday,
                 kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec,
                 offset_minutes < 0 ? '-' : '+', zone);
+  return text;
+}
+
+// FormatLocalTimestamp, once a second per thread.
+const std::string& LocalTimestamp(std::time_t time) {
+  thread_local std::time_t formatted = -1;
+  thread_local std::string text;
+  if (time != formatted) {
+    text = FormatLocalTimestamp(time);
+    formatted = time;
+  }
   return text;
 }
 
@@ -159,7 +170,9 @@ AccessLog::AccessLog(const std::filesystem::path& file, bool json)
 void AccessLog::Reopen(const std::filesystem::path& file, bool json) {
   const std::string name = NameOf(file);
   const int fd = OpenForAppending(file, name);
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  // Lines recorded before go to the file they were recorded for.
+  idle_.wait(lock, [this] { return !writing_; });
   if (owned_) ::close(fd_);
   name_ = name;
   fd_ = fd;
@@ -179,19 +192,42 @@ void AccessLog::Record(std::string_view remote_address, const HttpRequest* reque
 }
 
 void AccessLog::Record(const AccessRecord& record, std::chrono::nanoseconds request_time) {
-  std::lock_guard lock(mutex_);
   std::string line =
       json_ ? JsonLogLine(record, request_time) : CombinedLogLine(record, request_time);
   line += '\n';
-  const char* p = line.data();
-  size_t left = line.size();
+  Append(std::move(line));
+}
+
+void AccessLog::Append(std::string line) {
+  std::unique_lock lock(mutex_);
+  if (writing_) {
+    pending_ += line;
+    return;
+  }
+  writing_ = true;
+  for (std::string lines = std::move(line); !lines.empty(); lines.swap(pending_)) {
+    const int fd = fd_;
+    const std::string name = name_;
+    lock.unlock();
+    Write(lines, fd, name);
+    lines.clear();
+    lock.lock();
+  }
+  writing_ = false;
+  lock.unlock();
+  idle_.notify_all();
+}
+
+void AccessLog::Write(const std::string& lines, int fd, const std::string& name) {
+  const char* p = lines.data();
+  size_t left = lines.size();
   while (left > 0) {
-    const ssize_t n = ::write(fd_, p, left);
+    const ssize_t n = ::write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int error = n < 0 ? errno : EIO;
       ReportOnce("access log " + std::to_string(error),
-                 "cannot write the access log " + name_ + ": " + std::strerror(error) +
+                 "cannot write the access log " + name + ": " + std::strerror(error) +
                      " (later failures of this kind are not reported)");
       return;
     }

@@ -7,13 +7,17 @@
 // written to standard output or appended to a file. Quotes, backslashes and
 // bytes outside printable ASCII in the quoted fields are escaped ("\x0a"), so
 // a request cannot forge a line. Cookies and other headers are never logged.
-// Safe to use from any thread; each line is written whole with one write.
-// A line that cannot be written is lost, and the first failure of each kind
-// is reported on standard error with its reason.
+// Safe to use from any thread. Lines are written whole and at once, never
+// held back for later: the thread that finds the log idle writes its line
+// with one write, together with the lines other threads recorded meanwhile,
+// which do not wait for it. A line that cannot be written is lost, and the
+// first failure of each kind is reported on standard error with its reason.
 #ifndef ZELVO_SERVER_ACCESS_LOG_H_
 #define ZELVO_SERVER_ACCESS_LOG_H_
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -73,11 +77,17 @@ class AccessLog {
   void Reopen(const std::filesystem::path& file, bool json);
 
  private:
+  void Append(std::string line);
+  void Write(const std::string& lines, int fd, const std::string& name);
+
   std::mutex mutex_;
+  std::condition_variable idle_;  // writing_ has become false
+  std::string pending_;  // lines recorded while another thread writes
+  bool writing_ = false;
   std::string name_;
   int fd_;
   bool owned_;
-  bool json_;
+  std::atomic<bool> json_;
 };
 
 }  // namespace zelvo

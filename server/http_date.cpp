@@ -118,6 +118,17 @@ std::string FormatHttpDate(std::time_t time) {
   return text;
 }
 
+std::string_view HttpDateNow() {
+  thread_local std::time_t formatted = -1;
+  thread_local std::string text;
+  const std::time_t now = std::time(nullptr);
+  if (now != formatted) {
+    text = FormatHttpDate(now);
+    formatted = now;
+  }
+  return text;
+}
+
 std::optional<std::time_t> ParseHttpDate(std::string_view text) {
   std::tm tm{};
   const size_t comma = text.find(',');

@@ -13,6 +13,10 @@ namespace zelvo {
 // "Sun, 06 Nov 1994 08:49:37 GMT" for the given UTC time.
 std::string FormatHttpDate(std::time_t time);
 
+// FormatHttpDate of the current time, formatted once a second per thread.
+// The text stays valid until the calling thread's next call.
+std::string_view HttpDateNow();
+
 // Reads the preferred form, the obsolete RFC 850 form ("Sunday, 06-Nov-94
 // 08:49:37 GMT") and the asctime form ("Sun Nov  6 08:49:37 1994").
 // Anything else, or an impossible date, gives nullopt.

@@ -6,7 +6,10 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace zelvo {
 namespace {
@@ -128,6 +131,47 @@ TEST_F(AccessLogTest, ReopenFollowsTheFileAfterRotationAndKeepsTheOldOneOnFailur
   EXPECT_EQ(rotated.find("402"), std::string::npos) << rotated;
   EXPECT_TRUE(std::regex_match(current, std::regex(R"(\{.*"status":402.*\}\n\{.*"status":403.*\}\n)")))
       << current;
+}
+
+// Threads recording at once, with the file rotated and reopened meanwhile:
+// every line lands whole, once, in one of the two files.
+TEST_F(AccessLogTest, LinesOfManyThreadsArriveWholeAndOnceAcrossAReopen) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("zelvo-access-threads-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "access.log";
+  constexpr int kThreads = 8, kLines = 2000;
+  {
+    AccessLog log(file);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&log, t] {
+        for (int i = 0; i < kLines; ++i) {
+          const HttpRequest request = Get("/t" + std::to_string(t) + "/" + std::to_string(i));
+          log.Record("127.0.0.1", &request, 200, 1);
+        }
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::filesystem::rename(file, dir / "access.log.1");
+    log.Reopen(file, false);
+    for (auto& thread : threads) thread.join();
+  }
+  const std::regex whole(
+      R"(127\.0\.0\.1 - - \[.*\] "GET (/t\d+/\d+) HTTP/1\.1" 200 1 ".*" ".*" 0\.000)");
+  std::set<std::string> seen;
+  size_t lines = 0;
+  for (const char* name : {"access.log.1", "access.log"}) {
+    std::ifstream in(dir / name);
+    for (std::string line; std::getline(in, line); ++lines) {
+      std::smatch match;
+      ASSERT_TRUE(std::regex_match(line, match, whole)) << line;
+      seen.insert(match[1]);
+    }
+  }
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(lines, size_t{kThreads * kLines});
+  EXPECT_EQ(seen.size(), size_t{kThreads * kLines});
 }
 
 TEST_F(AccessLogTest, AFileThatCannotBeOpenedIsAnError) {
