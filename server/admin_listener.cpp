@@ -1,7 +1,6 @@
 #include "server/admin_listener.h"
 
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -51,7 +50,7 @@ class AdminSession : public std::enable_shared_from_this<AdminSession> {
     if (path != "/healthz") return Send(Plain(http::status::not_found, "not found\n"));
     // The probe may wait on the database: it runs on a page thread.
     auto home = asio::prefer(stream_.get_executor(), asio::execution::outstanding_work.tracked);
-    asio::post(serving_.pages, [self = shared_from_this(), home = std::move(home)] {
+    serving_.pages.Post([self = shared_from_this(), home = std::move(home)] {
       const std::string why = ProbeCatalogue(self->serving_.site.Current()->settings());
       HttpResponse res = why.empty()
                              ? self->Plain(http::status::ok, "ok\n")

@@ -8,9 +8,9 @@ HttpServer::HttpServer(LiveSite& site, const boost::asio::ip::tcp::endpoint& end
                        unsigned io_threads, std::optional<boost::asio::ip::tcp::endpoint> admin)
     : site_(site),
       io_(io_threads),
-      pages_(page_threads),
       signals_(io_.first(), SIGINT, SIGTERM),
       reload_signals_(io_.first(), SIGHUP, SIGUSR1),
+      pages_(page_threads),
       serving_{site, limits, log, connections_, metrics_, pages_},
       listener_(std::make_shared<Listener>(io_, endpoint, serving_)) {
   if (admin) admin_ = std::make_shared<AdminListener>(io_, *admin, serving_);
@@ -19,11 +19,6 @@ HttpServer::HttpServer(LiveSite& site, const boost::asio::ip::tcp::endpoint& end
 std::optional<boost::asio::ip::tcp::endpoint> HttpServer::admin_endpoint() const {
   if (!admin_) return std::nullopt;
   return admin_->local_endpoint();
-}
-
-HttpServer::~HttpServer() {
-  pages_.stop();
-  pages_.join();
 }
 
 void HttpServer::Run() {

@@ -7,7 +7,6 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <memory>
 #include <optional>
 
@@ -17,6 +16,7 @@
 #include "server/io_threads.h"
 #include "server/limits.h"
 #include "server/listener.h"
+#include "server/page_threads.h"
 #include "server/serving.h"
 #include "server/site.h"
 
@@ -32,7 +32,6 @@ class HttpServer {
   HttpServer(LiveSite& site, const boost::asio::ip::tcp::endpoint& endpoint,
              const Limits& limits, AccessLog& log, unsigned page_threads, unsigned io_threads,
              std::optional<boost::asio::ip::tcp::endpoint> admin = std::nullopt);
-  ~HttpServer();
 
   boost::asio::ip::tcp::endpoint local_endpoint() const { return listener_->local_endpoint(); }
   std::optional<boost::asio::ip::tcp::endpoint> admin_endpoint() const;
@@ -49,11 +48,12 @@ class HttpServer {
 
   LiveSite& site_;
   IoThreads io_;
-  boost::asio::thread_pool pages_;
   boost::asio::signal_set signals_;
   boost::asio::signal_set reload_signals_;
   ConnectionSet connections_;
   Metrics metrics_;
+  // After what a queued page's connection uses, so that it stops first.
+  PageThreads pages_;
   Serving serving_;
   std::shared_ptr<Listener> listener_;
   std::shared_ptr<AdminListener> admin_;

@@ -1,7 +1,6 @@
 #include "server/http_session.h"
 
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <ctime>
 
@@ -140,8 +139,8 @@ void HttpSession::Answer(HttpRequest request) {
   // connection's I/O thread counts the page as work to come, so that a
   // stopping server waits for it.
   auto home = asio::prefer(stream_.get_executor(), asio::execution::outstanding_work.tracked);
-  asio::post(serving_.pages, [self = shared_from_this(), site = std::move(site),
-                              page = std::move(page), home = std::move(home)] {
+  serving_.pages.Post([self = shared_from_this(), site = std::move(site),
+                       page = std::move(page), home = std::move(home)] {
     HttpResponse response = self->Handle(*site, page);
     std::lock_guard lock(self->handoff_);
     self->Send(std::move(response), &self->request_);
@@ -159,7 +158,7 @@ void HttpSession::Reject(http::status status) {
 
 void HttpSession::Send(HttpResponse response, const HttpRequest* logged) {
   if (stopping_) response.keep_alive(false);
-  response.set(http::field::date, FormatHttpDate(std::time(nullptr)));
+  response.set(http::field::date, HttpDateNow());
   answered_ = AccessRecord::Of(peer_.remote_address, std::time(nullptr), logged,
                                response.result_int(), response.body().size());
   if (!timing_) request_start_ = std::chrono::steady_clock::now();
