@@ -120,31 +120,39 @@ char32_t TakeCodePoint(std::string_view utf8, const char*& p) {
 std::string ToGbk(std::string_view utf8, bool stray_bytes) {
   const Tables& t = GetTables();
   // No character takes more bytes in GBK than in UTF-8, so only character
-  // references can make the text grow past what is reserved.
-  std::string out;
-  out.reserve(utf8.size());
+  // references can make the text grow past its UTF-8 size.
+  std::string out(utf8.size(), '\0');
+  char* o = out.data();
   const char* p = utf8.data();
   const char* const end = p + utf8.size();
   while (p < end) {
     // A run of ASCII is copied whole, then the characters up to the next
     // ASCII byte are looked up one by one.
     const size_t ascii = AsciiRun(p, end);
-    out.append(p, ascii);
+    std::memcpy(o, p, ascii);
+    o += ascii;
     for (p += ascii; p < end && static_cast<unsigned char>(*p) >= 0x80;) {
       const char32_t c = TakeCodePoint(utf8, p);
       const uint16_t code = c < 0x10000 ? t.to_gbk[c] : 0;
       if (IsStrayByte(c) && stray_bytes) {
-        out += static_cast<char>(c - kStrayByteBase);
+        *o++ = static_cast<char>(c - kStrayByteBase);
       } else if (IsStrayByte(c) || code == 0) {
-        out += "&#" + std::to_string(IsStrayByte(c) ? 0xFFFDu : static_cast<uint32_t>(c)) + ";";
+        const std::string reference =
+            "&#" + std::to_string(IsStrayByte(c) ? 0xFFFDu : static_cast<uint32_t>(c)) + ";";
+        const size_t written = static_cast<size_t>(o - out.data());
+        out.resize(out.size() + reference.size());
+        o = out.data() + written;
+        std::memcpy(o, reference.data(), reference.size());
+        o += reference.size();
       } else if (code < 0x100) {
-        out += static_cast<char>(code);
+        *o++ = static_cast<char>(code);
       } else {
-        const char pair[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-        out.append(pair, 2);
+        *o++ = static_cast<char>(code >> 8);
+        *o++ = static_cast<char>(code & 0xFF);
       }
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
