@@ -1,22 +1,32 @@
 #include "values/utf8.h"
 
 namespace zelvo {
+namespace {
+
+// The number of bytes NextCodePoint reads at s[i]: a whole character, or
+// one byte that is not one.
+size_t CodePointBytes(std::string_view s, size_t i) {
+  const unsigned char b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) return 1;
+  const size_t len = (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + len > s.size()) return 1;
+  for (size_t k = 1; k < len; ++k) {
+    if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return 1;
+  }
+  return len;
+}
+
+}  // namespace
 
 size_t CodePointCount(std::string_view s) {
   size_t n = 0;
-  for (size_t i = 0; i < s.size();) {
-    NextCodePoint(s, i);
-    ++n;
-  }
+  for (size_t i = 0; i < s.size(); ++n) i += CodePointBytes(s, i);
   return n;
 }
 
 std::string FirstCodePoints(std::string_view s, size_t n) {
   size_t i = 0;
-  while (n > 0 && i < s.size()) {
-    NextCodePoint(s, i);
-    --n;
-  }
+  for (; n > 0 && i < s.size(); --n) i += CodePointBytes(s, i);
   return std::string(s.substr(0, i));
 }
 

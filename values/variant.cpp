@@ -28,6 +28,14 @@ double DateSerial(const Date& d) {
   return days + (d.hour * 3600 + d.minute * 60 + d.second) / 86400.0;
 }
 
+// f called with the value's text; text the value holds is not copied first.
+template <class F>
+auto WithText(const Variant& v, F&& f) {
+  if (v.is_text()) return f(std::string_view(v.text_value()));
+  const std::string text = v.text();
+  return f(std::string_view(text));
+}
+
 int CompareNumbers(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 // Three-way comparison of two non-Null values by the platform's rules.
@@ -193,13 +201,14 @@ const std::shared_ptr<Object>& Variant::object() const {
 
 Variant Len(const Variant& v) {
   if (v.is_null()) return Variant::Null();
-  return Variant(static_cast<int64_t>(CodePointCount(v.text())));
+  return Variant(static_cast<int64_t>(WithText(v, CodePointCount)));
 }
 
 Variant Left(const Variant& v, int64_t n) {
   if (v.is_null()) return Variant::Null();
   if (n < 0) throw Failure(5, "Invalid procedure call or argument");
-  return Variant(FirstCodePoints(v.text(), static_cast<size_t>(n)));
+  return Variant(
+      WithText(v, [n](std::string_view text) { return FirstCodePoints(text, n); }));
 }
 
 std::string Replace(const Variant& v, std::string_view from, std::string_view to) {
