@@ -1,5 +1,7 @@
 #include "platform/database.h"
 
+#include <algorithm>
+
 #include "platform/connection_string.h"
 #include "platform/odbc_database.h"
 #include "platform/sqlite_database.h"
@@ -8,24 +10,30 @@ namespace zelvo {
 
 RowCursor::RowCursor(DatabaseHandle& owner, Columns columns)
     : owner_(&owner), columns_(std::move(columns)) {
-  owner.cursors_.insert(this);
+  owner.cursors_.push_back(this);
 }
 
 RowCursor::~RowCursor() {
-  if (owner_) owner_->cursors_.erase(this);
+  if (owner_) owner_->Forget(this);
 }
 
 void RowCursor::Close() {
   if (!owner_) return;
   Release();
-  owner_->cursors_.erase(this);
+  owner_->Forget(this);
   owner_ = nullptr;
 }
 
 DatabaseHandle::~DatabaseHandle() = default;
 
 void DatabaseHandle::CloseCursors() {
-  while (!cursors_.empty()) (*cursors_.begin())->Close();
+  while (!cursors_.empty()) cursors_.back()->Close();
+}
+
+void DatabaseHandle::Forget(RowCursor* cursor) {
+  // A handle has few cursors open at once.
+  *std::find(cursors_.begin(), cursors_.end(), cursor) = cursors_.back();
+  cursors_.pop_back();
 }
 
 std::unique_ptr<RowCursor> DatabaseHandle::OpenRead(std::string_view sql) {

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -112,7 +111,10 @@ class DatabaseHandle {
 
  private:
   friend class RowCursor;
-  std::unordered_set<RowCursor*> cursors_;
+  // Takes a closing cursor off the open ones.
+  void Forget(RowCursor* cursor);
+
+  std::vector<RowCursor*> cursors_;
 };
 
 // A cursor over rows read before.

@@ -1,9 +1,10 @@
 // The idle prepared statements of one database handle, by the SQL text the
 // pages wrote. A statement is taken out while a cursor runs it and put back
 // when the cursor is done, so two cursors never share one and the cache
-// never finishes a statement in use. Holds at most `capacity` statements;
-// putting one back beyond that finishes the one used least recently (pages
-// put movie numbers into their SQL text, so the set of texts is open-ended).
+// never finishes a statement in use; its text keeps its place meanwhile, so
+// the statements a page runs every time cost no allocation. Holds at most
+// `capacity` texts; one more finishes the statement used least recently
+// (pages put movie numbers into their SQL text, so the set is open-ended).
 // Statement is the backend's prepared statement; destroying it finishes it.
 #ifndef ZELVO_PLATFORM_STATEMENT_CACHE_H_
 #define ZELVO_PLATFORM_STATEMENT_CACHE_H_
@@ -30,18 +31,20 @@ class StatementCache {
   std::unique_ptr<Statement> Take(std::string_view sql) {
     auto it = index_.find(sql);
     if (it == index_.end()) return nullptr;
-    const auto entry = it->second;
-    std::unique_ptr<Statement> statement = std::move(entry->second);
-    index_.erase(it);
-    order_.erase(entry);
-    return statement;
+    return std::move(it->second->second);
   }
 
   // Keeps statement for sql as used most recently. When an idle statement
   // for sql is cached already (two cursors ran the same text at once), the
   // one given back is finished instead.
   void Put(std::string_view sql, std::unique_ptr<Statement> statement) {
-    if (index_.find(sql) != index_.end()) return;
+    if (auto it = index_.find(sql); it != index_.end()) {
+      const auto entry = it->second;
+      if (entry->second) return;
+      entry->second = std::move(statement);
+      order_.splice(order_.begin(), order_, entry);
+      return;
+    }
     order_.emplace_front(std::string(sql), std::move(statement));
     index_.emplace(order_.front().first, order_.begin());
     if (order_.size() > capacity_) {
@@ -57,6 +60,7 @@ class StatementCache {
   }
 
  private:
+  // The statement is null while a cursor has it.
   using Entry = std::pair<std::string, std::unique_ptr<Statement>>;
   size_t capacity_;
   std::list<Entry> order_;
