@@ -11,8 +11,10 @@
 #include <optional>
 #include <thread>
 
+#include "platform/change_ledger.h"
 #include "platform/data_failures.h"
 #include "platform/database_file.h"
+#include "platform/sqlite_access.h"
 #include "platform/sqlite_bind.h"
 #include "platform/statement_cache.h"
 #include "platform/stderr_report.h"
@@ -124,8 +126,26 @@ class SqliteWriter : public CatalogueWriter {
                  std::to_string(kept_.size()) + " catalogue writes kept in memory could not be "
                  "written to " + path_ + " before stopping (" + last_error_ + ") and are lost");
     }
+    std::lock_guard connection(db_mutex_);
     if (wal_dirty_ && Open() == SQLITE_OK) Checkpoint();
     Close();
+  }
+
+  uint64_t Moment() override { return ledger_.Now(); }
+
+  bool Unchanged(const std::vector<TableColumn>& reads, uint64_t since, uint64_t now) override {
+    if (!ledger_.CheckedSince(now)) {
+      // A page never waits for the writer: while it commits, or waits for
+      // another program's write lock, the result is read again instead.
+      std::unique_lock connection(db_mutex_, std::try_to_lock);
+      if (!connection) return false;
+      // Another page's check may have answered meanwhile.
+      if (!ledger_.CheckedSince(now)) {
+        if (!db_ || !baseline_) return false;
+        CheckForOthers();
+      }
+    }
+    return ledger_.Unchanged(reads, since);
   }
 
  private:
@@ -150,8 +170,11 @@ class SqliteWriter : public CatalogueWriter {
           if (wake_.wait_for(lock, kIdleCheckpoint) == std::cv_status::timeout &&
               queue_.empty()) {
             lock.unlock();
-            wal_dirty_ = !(Open() == SQLITE_OK && Checkpoint());
-            Close();
+            {
+              std::lock_guard connection(db_mutex_);
+              wal_dirty_ = !(Open() == SQLITE_OK && Checkpoint());
+              Close();
+            }
             lock.lock();
           }
           continue;
@@ -195,7 +218,10 @@ class SqliteWriter : public CatalogueWriter {
 
   // Called with the lock held.
   void Delayed(int rc, std::vector<Pending>& batch) {
-    if (db_) last_error_ = sqlite3_errmsg(db_);
+    {
+      std::lock_guard connection(db_mutex_);
+      if (db_) last_error_ = sqlite3_errmsg(db_);
+    }
     if (last_error_.empty()) last_error_ = sqlite3_errstr(rc);
     if (!delayed_) {
       delayed_ = true;
@@ -232,16 +258,27 @@ class SqliteWriter : public CatalogueWriter {
   // statement the database refused has its reason in refused and changed
   // nothing); otherwise the passing failure that left nothing written.
   int Commit(const std::vector<Pending>& batch, std::vector<std::optional<std::string>>& refused) {
+    std::lock_guard connection(db_mutex_);
     if (int rc = Open(); rc != SQLITE_OK) return rc;
     if (int rc = Exec("begin immediate"); rc != SQLITE_OK) return rc;
+    // Holding the write lock, the writer sees every commit of others that
+    // came before its own, and none can come until it lets the lock go.
+    CheckForOthers();
+    ledger_.HoldsWriteLock(true);
+    std::vector<StatementAccess> written;
     for (size_t i = 0; i < batch.size(); ++i) {
-      const int rc = Run(batch[i], refused[i]);
+      const int rc = Run(batch[i], refused[i], written);
+      // Some failures end the transaction: the lock is gone with it.
+      if (sqlite3_get_autocommit(db_)) ledger_.HoldsWriteLock(false);
       if (IsPassing(rc)) {
+        ledger_.HoldsWriteLock(false);
         Rollback();
         return rc;
       }
     }
+    ledger_.Committing();
     const int rc = Exec("commit");
+    ledger_.Committed(written);
     if (rc != SQLITE_OK) {
       Rollback();
       return IsPassing(rc) ? rc : SQLITE_BUSY;
@@ -253,7 +290,10 @@ class SqliteWriter : public CatalogueWriter {
 
   // One statement inside the transaction; its result code. A failure that
   // is not passing is the statement's own: its reason goes to refused.
-  int Run(const Pending& pending, std::optional<std::string>& refused) {
+  // What the statement may change joins `written`.
+  int Run(const Pending& pending, std::optional<std::string>& refused,
+          std::vector<StatementAccess>& written) {
+    recorder_->Take();  // what was prepared before is not this statement's
     std::unique_ptr<Prepared> prepared = cache_.Take(pending.sql);
     if (!prepared) {
       sqlite3_stmt* made = nullptr;
@@ -265,7 +305,7 @@ class SqliteWriter : public CatalogueWriter {
         refused = rc == SQLITE_OK ? "The statement text is empty" : sqlite3_errmsg(db_);
         return SQLITE_ERROR;
       }
-      prepared = std::make_unique<Prepared>(made);
+      prepared = std::make_unique<Prepared>(made, recorder_->Take());
     }
     sqlite3_stmt* stmt = prepared->stmt;
     GiveBackOnExit idle([&] { cache_.Put(pending.sql, std::move(prepared)); });
@@ -282,6 +322,12 @@ class SqliteWriter : public CatalogueWriter {
       do rc = sqlite3_step(stmt);
       while (rc == SQLITE_ROW);
       if (rc == SQLITE_DONE) rc = SQLITE_OK;
+      // SQLite prepares a statement again when the schema changed (a
+      // trigger added, say), and the recorder hears what it does now.
+      if (StatementAccess again = recorder_->Take(); !again.empty()) {
+        prepared->access = std::move(again);
+      }
+      written.push_back(prepared->access);
     }
     if (rc != SQLITE_OK && !IsPassing(rc) && !refused) refused = sqlite3_errmsg(db_);
     sqlite3_reset(stmt);
@@ -306,6 +352,9 @@ class SqliteWriter : public CatalogueWriter {
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc == SQLITE_OK) {
+      // Set once: setting an authorizer makes SQLite prepare every statement
+      // of the connection again.
+      recorder_.emplace(db_);
       sqlite3_extended_result_codes(db_, 1);
       sqlite3_busy_timeout(db_, static_cast<int>(options_.busy_timeout.count()));
       // A log that was reset is cut back to this size too.
@@ -322,12 +371,46 @@ class SqliteWriter : public CatalogueWriter {
       Close();
       return IsPassing(rc) ? rc : SQLITE_CANTOPEN;
     }
+    // What others committed while the writer held no connection is not
+    // known.
+    ledger_.ChangedEverything();
+    baseline_ = OthersVersion();
     return SQLITE_OK;
+  }
+
+  // The version of the file that only other connections' commits change
+  // (SQLite's data_version); nullopt when it cannot be read.
+  std::optional<int64_t> OthersVersion() {
+    if (!version_) {
+      sqlite3_stmt* made = nullptr;
+      if (sqlite3_prepare_v3(db_, "pragma data_version", -1, SQLITE_PREPARE_PERSISTENT, &made,
+                             nullptr) != SQLITE_OK) {
+        sqlite3_finalize(made);
+        return std::nullopt;
+      }
+      version_ = std::make_unique<Prepared>(made, StatementAccess{});
+    }
+    std::optional<int64_t> version;
+    if (sqlite3_step(version_->stmt) == SQLITE_ROW) version = sqlite3_column_int64(version_->stmt, 0);
+    sqlite3_reset(version_->stmt);
+    return version;
+  }
+
+  // Looks for commits of other connections since the last look, and notes
+  // them in the ledger. Called with db_mutex_ held and the connection open.
+  void CheckForOthers() {
+    const uint64_t began = ledger_.CheckBegins();
+    const std::optional<int64_t> now = OthersVersion();
+    ledger_.CheckEnded(began, !now || now != baseline_);
+    baseline_ = now;
   }
 
   void Close() {
     if (!db_) return;
+    version_.reset();
+    baseline_.reset();
     cache_.Clear();
+    recorder_.reset();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     claim_.reset();  // after the database is closed
@@ -361,11 +444,19 @@ class SqliteWriter : public CatalogueWriter {
   sqlite3* db_ = nullptr;  // the writer thread's own
   // A prepared statement of the writer's connection.
   struct Prepared {
-    explicit Prepared(sqlite3_stmt* made) : stmt(made) {}
+    Prepared(sqlite3_stmt* made, StatementAccess what) : stmt(made), access(std::move(what)) {}
     ~Prepared() { sqlite3_finalize(stmt); }
     sqlite3_stmt* stmt;
+    StatementAccess access;  // what the statement reads and may change
   };
   StatementCache<Prepared> cache_;
+  std::unique_ptr<Prepared> version_;  // "pragma data_version"
+  std::optional<AccessRecorder> recorder_;  // what the statements prepared access
+  // Guards db_ and what goes with it: the writer thread holds it while it
+  // uses the connection, a page while it checks for others' commits.
+  std::mutex db_mutex_;
+  std::optional<int64_t> baseline_;  // others' version at the last check
+  ChangeLedger ledger_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // work for the writer

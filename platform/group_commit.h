@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sqlite_access.h"
 #include "values/variant.h"
 
 namespace zelvo {
@@ -63,6 +64,17 @@ class CatalogueWriter {
   // Runs one writing statement in SQLite's dialect, its "?" marks bound to
   // params. Throws Failure when the database refuses the statement itself.
   virtual Outcome Write(const std::string& sql, const std::vector<Variant>& params) = 0;
+
+  // The moment now, of the writer's ledger of changes (change_ledger.h).
+  virtual uint64_t Moment() = 0;
+  // Whether a result that reads `reads`, computed in a read that began
+  // after moment `since`, is still the answer in a read that began before
+  // moment `now`: nothing it reads was changed by this process's commits
+  // since, and no other connection has committed since (which the writer
+  // checks now, unless a check began after `now` already). False when that
+  // cannot be known without waiting, as while the writer holds no
+  // connection or is using it.
+  virtual bool Unchanged(const std::vector<TableColumn>& reads, uint64_t since, uint64_t now) = 0;
 };
 
 // Puts group commit in force for its lifetime. Destroying it writes what is

@@ -14,6 +14,7 @@
 #include "platform/like_pattern.h"
 #include "platform/sqlite_bind.h"
 #include "platform/sql_dialect.h"
+#include "platform/sqlite_access.h"
 #include "platform/statement_cache.h"
 #include "values/failure.h"
 #include "values/utf8.h"
@@ -121,7 +122,11 @@ class SqliteDatabase : public DatabaseHandle {
         path_(std::move(path)),
         immutable_(immutable),
         writer_(std::move(writer)),
-        cache_(kCachedStatements) {}
+        cache_(kCachedStatements) {
+    // Set once: setting an authorizer makes SQLite prepare every statement
+    // of the connection again.
+    if (writer_) recorder_.emplace(db_);
+  }
 
   ~SqliteDatabase() override {
     CloseCursors();
@@ -130,6 +135,7 @@ class SqliteDatabase : public DatabaseHandle {
     begin_.reset();
     commit_.reset();
     cache_.Clear();
+    recorder_.reset();
     sqlite3_close_v2(db_);
   }
 
@@ -148,6 +154,7 @@ class SqliteDatabase : public DatabaseHandle {
   // the first statement that reads.
   void HoldRead() {
     if (!share_reads_ || !sqlite3_get_autocommit(db_)) return;
+    held_since_ = QuietMoment();
     if (RunOwn(begin_, "begin") != SQLITE_DONE) Fail();
     held_ = true;
   }
@@ -247,17 +254,81 @@ class SqliteDatabase : public DatabaseHandle {
     return version;
   }
 
+  // When a result may be remembered and found still to hold.
+  struct Reading {
+    unsigned int version;  // DataVersion()
+    // The writer's moments: before the read that gives the result began,
+    // when one is known, and after it began.
+    std::optional<uint64_t> since;
+    uint64_t now = 0;
+  };
+
+  // The writer's moment now, when no read of this handle is under way (so
+  // that the next one begins after it); nullopt otherwise.
+  std::optional<uint64_t> QuietMoment() {
+    if (!writer_ || sqlite3_txn_state(db_, "main") != SQLITE_TXN_NONE) return std::nullopt;
+    return writer_->Moment();
+  }
+
+  Reading Read() {
+    Reading reading;
+    reading.since = held_ ? held_since_ : QuietMoment();
+    reading.version = DataVersion();
+    if (writer_) reading.now = writer_->Moment();
+    return reading;
+  }
+
+  // What the remembered result was computed under.
+  struct Remembered {
+    unsigned int version;
+    std::optional<uint64_t> since;
+    std::optional<std::vector<TableColumn>> reads;  // nullopt: unknown
+  };
+
+  // Whether a result remembered under `kept` answers `now` too: the file is
+  // the same, or every commit since changed nothing it reads. Brings kept
+  // up to date when it does.
+  bool StillHolds(Remembered& kept, const Reading& now) {
+    if (kept.version == now.version) return true;
+    if (!kept.since || !kept.reads || !writer_->Unchanged(*kept.reads, *kept.since, now.now)) {
+      return false;
+    }
+    kept.version = now.version;
+    return true;
+  }
+
+  // What sql (in SQLite's dialect) reads, for a result computed under
+  // `reading`; none when there is no writer to ask, or when it does more
+  // than read. Asked after Read(), whose probe brought the handle's schema up
+  // to the one the result is read under (what a view reads, say).
+  std::optional<std::vector<TableColumn>> ReadsOf(const std::string& sql, const Reading& reading) {
+    if (!writer_ || !reading.since) return std::nullopt;
+    recorder_->Take();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc =
+        sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+    sqlite3_finalize(stmt);
+    StatementAccess access = recorder_->Take();
+    if (rc != SQLITE_OK) return std::nullopt;
+    if (access.other || !access.rows_changed.empty() || !access.updated.empty()) return std::nullopt;
+    return std::move(access.reads);
+  }
+
   // The number of rows sql returns.
   int64_t CountRows(std::string_view sql, const std::vector<Variant>& params) {
     HoldRead();
-    const unsigned int version = DataVersion();
+    const Reading reading = Read();
     std::string key = CountKey(sql, params);
     auto it = counts_.find(key);
-    if (it != counts_.end() && it->second.version == version) return it->second.count;
+    if (it != counts_.end() && StillHolds(it->second.when, reading)) return it->second.count;
     const int64_t count = Count(sql, params);
     if (counts_.size() >= kRememberedCounts) counts_.clear();
-    counts_[std::move(key)] = {version, count};
+    counts_[std::move(key)] = {Remember(CountingText(sql), reading), count};
     return count;
+  }
+
+  Remembered Remember(const std::string& sql, const Reading& reading) {
+    return {reading.version, reading.since, ReadsOf(sql, reading)};
   }
 
   [[noreturn]] void Fail() const {
@@ -283,12 +354,22 @@ class SqliteDatabase : public DatabaseHandle {
     return sqlite3_column_int64(st->stmt, 0);
   }
 
+  // The statement that counts the rows of sql, in SQLite's dialect.
+  static std::string CountingText(std::string_view sql) {
+    const std::string translated = TranslateSql(sql, SqlDialect::kSqlite);
+    try {
+      return CountingSql(translated);
+    } catch (const Failure&) {
+      return translated;  // counted by stepping through it: it reads the same
+    }
+  }
+
   struct RememberedCount {
-    unsigned int version;
+    Remembered when;
     int64_t count;
   };
   struct RememberedRead {
-    unsigned int version;
+    Remembered when;
     RowCursor::Columns columns;
     std::vector<std::vector<Variant>> rows;
   };
@@ -304,8 +385,10 @@ class SqliteDatabase : public DatabaseHandle {
   std::unique_ptr<SqliteStatement> commit_;
   bool share_reads_ = false;
   bool held_ = false;  // the shared read transaction is open
+  std::optional<uint64_t> held_since_;  // the writer's moment before it began
   std::unordered_map<std::string, RememberedCount> counts_;
   std::unordered_map<std::string, RememberedRead> reads_;
+  std::optional<AccessRecorder> recorder_;  // with a writer: what statements read
 };
 
 // Steps its statement only as far as the recordset reads; the statement
@@ -386,14 +469,15 @@ std::unique_ptr<RowCursor> SqliteDatabase::Open(std::string_view sql,
 
 std::unique_ptr<RowCursor> SqliteDatabase::OpenRead(std::string_view sql) {
   HoldRead();
-  const unsigned int version = DataVersion();
+  const Reading reading = Read();
   auto it = reads_.find(std::string(sql));
-  if (it != reads_.end() && it->second.version == version) {
+  if (it != reads_.end() && StillHolds(it->second.when, reading)) {
     return std::make_unique<StoredRows>(*this, it->second.columns, it->second.rows);
   }
   std::unique_ptr<RowCursor> cursor = Open(sql, {});
   if (!cursor) return nullptr;
-  RememberedRead read{version, cursor->shared_columns(), {}};
+  RememberedRead read{Remember(TranslateSql(sql, SqlDialect::kSqlite), reading),
+                      cursor->shared_columns(), {}};
   const size_t columns = cursor->columns().size();
   bool small = true;
   while (cursor->Next()) {

@@ -1,0 +1,134 @@
+// The small results a handle remembers (a recordset's count, a short read)
+// are kept across commits that change nothing they read, and never answer
+// after a commit that does: by the catalogue's writer, by another program,
+// or by a statement a trigger added since makes do more than it says.
+#include <sqlite3.h>
+
+#include "catalogue_fixture.h"
+#include "platform/group_commit.h"
+
+namespace zelvo {
+namespace {
+
+// A change and what a remembered read answers after it.
+struct Case {
+  const char* name;
+  const char* read;    // a count, read by a recordset and by Execute
+  const char* change;  // written as a page writes, or by another program
+  bool by_other;
+  int64_t before;
+  int64_t after;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+// Three movies with 0, 2 and 7 views; one referrer row.
+const Case kCases[] = {
+    {"ViewCountRaised", "select count(*) from learning", "update learning set hits=hits+1 where articleid=1",
+     false, 3, 3},
+    {"ViewCountRaisedReadsViews", "select count(*) from learning where hits>5",
+     "update learning set hits=9 where articleid=2", false, 1, 2},
+    {"MovieAdded", "select count(*) from learning",
+     "insert into learning (articleid, title, typeid) values (4, 'd', '动作片')", false, 3, 4},
+    {"MovieRemoved", "select count(*) from learning where typeid='动作片'",
+     "delete from learning where articleid=3", false, 3, 2},
+    {"ReferrerAdded", "select count(*) from comeform",
+     "insert into comeform (comeform, userid) values ('x', 'y')", false, 1, 2},
+    {"ReferrerAddedReadsMovies", "select count(*) from learning",
+     "insert into comeform (comeform, userid) values ('x', 'y')", false, 3, 3},
+    {"OtherRaisesViewCount", "select count(*) from learning where hits>5",
+     "update learning set hits=9 where articleid=1", true, 1, 2},
+    {"OtherAddsMovie", "select count(*) from learning",
+     "insert into learning (articleid, title, typeid) values (4, 'd', '动作片')", true, 3, 4},
+    {"OtherChangesAnotherTable", "select count(*) from learning where hits>5",
+     "insert into comeform (comeform, userid) values ('x', 'y')", true, 1, 1},
+};
+
+class RememberedResultsTest : public CatalogueTest {
+ protected:
+  void SetUp() override {
+    CatalogueTest::SetUp();
+    service_.emplace(GroupCommitOptions{});  // before the first handle
+    AddMovie(1, "a", "动作片");
+    AddMovie(2, "b", "动作片");
+    AddMovie(3, "c", "动作片");
+    Run("update learning set hits=articleid*articleid-2 where articleid>1");
+    Run("insert into comeform (comeform, userid) values ('w', 'z')");
+  }
+  void TearDown() override {
+    service_.reset();
+    if (other_) sqlite3_close(other_);
+    CatalogueTest::TearDown();
+  }
+
+  // Another program's write.
+  void OtherWrites(const std::string& sql) {
+    if (!other_) {
+      ASSERT_EQ(sqlite3_open(path_.c_str(), &other_), SQLITE_OK);
+      sqlite3_busy_timeout(other_, 5000);
+    }
+    ASSERT_EQ(sqlite3_exec(other_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other_);
+  }
+
+  // A page's write, through the catalogue's writer.
+  void PageWrites(const std::string& sql) {
+    Connection page(Backend::kSqlite);
+    page.Open(ConnectionText());
+    page.handle().Run(sql, {});
+  }
+
+  // What a page reads of a count: a recordset's count of the rows counted,
+  // and the count Execute answers. The two the same, or -1.
+  int64_t Read(const std::string& count) {
+    const std::string rows = "select * from" + count.substr(count.find(" from") + 5);
+    Connection page(Backend::kSqlite);
+    page.Open(ConnectionText());
+    Recordset rs;
+    rs.Open(rows, Variant(std::shared_ptr<Object>(&page, [](Object*) {})), kOpenKeyset,
+            kLockReadOnly);
+    const int64_t counted = rs.RecordCount();
+    const int64_t executed = page.Execute(count)->Field(int64_t{0}).integer_value();
+    return counted == executed ? counted : -1;
+  }
+
+  std::optional<GroupCommitService> service_;
+  sqlite3* other_ = nullptr;
+};
+
+class RememberedAcrossAChangeTest : public RememberedResultsTest,
+                                    public ::testing::WithParamInterface<Case> {};
+
+TEST_P(RememberedAcrossAChangeTest, AnswersAsTheCatalogueStandsAfterTheCommit) {
+  const Case& c = GetParam();
+  EXPECT_EQ(Read(c.read), c.before);
+  if (c.by_other) {
+    OtherWrites(c.change);
+  } else {
+    PageWrites(c.change);
+  }
+  EXPECT_EQ(Read(c.read), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, RememberedAcrossAChangeTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A trigger another program adds makes a statement the writer has kept
+// prepared write more than it did: SQLite prepares it again, and the
+// commit is noted for what it does now.
+TEST_F(RememberedResultsTest, AWriteATriggerMadeLargerIsNotedForAllItDoes) {
+  const std::string referrers = "select count(*) from comeform";
+  const std::string view = "update learning set hits=hits+1 where articleid=1";
+  PageWrites(view);
+  EXPECT_EQ(Read(referrers), 1);
+  OtherWrites("create trigger viewed after update of hits on learning begin "
+              "insert into comeform (comeform, userid) values ('t', 't'); end");
+  EXPECT_EQ(Read(referrers), 1);
+  PageWrites("update learning set title='t' where articleid=1");
+  EXPECT_EQ(Read(referrers), 1);  // remembered after the trigger came
+  PageWrites(view);
+  EXPECT_EQ(Read(referrers), 2);
+}
+
+}  // namespace
+}  // namespace zelvo
