@@ -11,23 +11,23 @@ uint64_t ChangeLedger::Now() {
 
 uint64_t ChangeLedger::Note() { return ++moment_; }
 
-void ChangeLedger::Committing() {
+void ChangeLedger::Committing(const std::vector<StatementAccess>& statements) {
   std::lock_guard lock(mutex_);
-  committing_ = true;
+  committing_ = statements;
   holds_write_lock_ = false;
 }
 
-void ChangeLedger::Committed(const std::vector<StatementAccess>& statements) {
+void ChangeLedger::Committed() {
   std::lock_guard lock(mutex_);
   // Noted after the commit could be seen: a read that began between the two
   // finds the commit under way, and one that began before finds the note
   // later than itself.
-  for (const StatementAccess& s : statements) {
+  for (const StatementAccess& s : committing_) {
     if (s.other) everything_ = Note();
     for (const std::string& table : s.rows_changed) rows_[table] = Note();
     for (const TableColumn& c : s.updated) columns_[{c.table, c.column}] = Note();
   }
-  committing_ = false;
+  committing_.clear();
 }
 
 void ChangeLedger::ChangedEverything() {
@@ -41,14 +41,20 @@ uint64_t ChangeLedger::CheckBegins() {
 }
 
 void ChangeLedger::CheckEnded(uint64_t began, bool changed) {
-  std::lock_guard lock(mutex_);
-  if (changed) everything_ = Note();
-  last_check_began_ = std::max(last_check_began_, began);
+  {
+    std::lock_guard lock(mutex_);
+    if (changed) everything_ = Note();
+    last_check_began_ = std::max(last_check_began_, began);
+  }
+  checked_.notify_all();
 }
 
 void ChangeLedger::HoldsWriteLock(bool holds) {
-  std::lock_guard lock(mutex_);
-  holds_write_lock_ = holds;
+  {
+    std::lock_guard lock(mutex_);
+    holds_write_lock_ = holds;
+  }
+  if (holds) checked_.notify_all();
 }
 
 bool ChangeLedger::CheckedSince(uint64_t moment) {
@@ -56,18 +62,38 @@ bool ChangeLedger::CheckedSince(uint64_t moment) {
   return holds_write_lock_ || last_check_began_ > moment;
 }
 
+bool ChangeLedger::WaitForCheck(uint64_t moment, std::chrono::nanoseconds wait) {
+  std::unique_lock lock(mutex_);
+  return checked_.wait_for(lock, wait,
+                           [&] { return holds_write_lock_ || last_check_began_ > moment; });
+}
+
 bool ChangeLedger::Unchanged(const std::vector<TableColumn>& reads, uint64_t since) {
   std::lock_guard lock(mutex_);
-  if (committing_ || everything_ > since) return false;
+  return everything_ <= since && !Touched(reads, since);
+}
+
+bool ChangeLedger::Touched(const std::vector<TableColumn>& reads, uint64_t since) const {
+  const auto changes = [&](const StatementAccess& s, const TableColumn& read) {
+    return s.other ||
+           std::find(s.rows_changed.begin(), s.rows_changed.end(), read.table) !=
+               s.rows_changed.end() ||
+           (!read.column.empty() &&
+            std::find(s.updated.begin(), s.updated.end(), read) != s.updated.end());
+  };
   for (const TableColumn& read : reads) {
-    if (auto it = rows_.find(read.table); it != rows_.end() && it->second > since) return false;
-    if (read.column.empty()) continue;
-    if (auto it = columns_.find({read.table, read.column});
-        it != columns_.end() && it->second > since) {
-      return false;
+    if (auto it = rows_.find(read.table); it != rows_.end() && it->second > since) return true;
+    if (!read.column.empty()) {
+      if (auto it = columns_.find({read.table, read.column});
+          it != columns_.end() && it->second > since) {
+        return true;
+      }
+    }
+    for (const StatementAccess& s : committing_) {
+      if (changes(s, read)) return true;
     }
   }
-  return true;
+  return false;
 }
 
 }  // namespace zelvo

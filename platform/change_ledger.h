@@ -19,6 +19,8 @@
 #ifndef ZELVO_PLATFORM_CHANGE_LEDGER_H_
 #define ZELVO_PLATFORM_CHANGE_LEDGER_H_
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -35,12 +37,13 @@ class ChangeLedger {
   // The current moment.
   uint64_t Now();
 
-  // The writer is about to commit: until Committed, no result counts as
-  // unchanged. It no longer holds the write lock (HoldsWriteLock(false)).
-  void Committing();
+  // The writer is about to commit statements: until Committed, no result
+  // that reads what they may change counts as unchanged. It no longer holds
+  // the write lock (HoldsWriteLock(false)).
+  void Committing(const std::vector<StatementAccess>& statements);
   // The commit ended (committed or not); what its statements may have
   // changed is noted.
-  void Committed(const std::vector<StatementAccess>& statements);
+  void Committed();
   // Something may have changed everything (another connection's commit,
   // or a history the writer did not watch).
   void ChangedEverything();
@@ -55,21 +58,27 @@ class ChangeLedger {
   void HoldsWriteLock(bool holds);
   // Whether a check that began after `moment` has ended, or holds for it.
   bool CheckedSince(uint64_t moment);
+  // CheckedSince(moment), waiting up to `wait` for it to hold.
+  bool WaitForCheck(uint64_t moment, std::chrono::nanoseconds wait);
 
-  // Whether nothing that `reads` depends on was noted after `since`, and no
-  // commit is under way. Meaningful only once CheckedSince(now) holds for
+  // Whether nothing that `reads` depends on was noted after `since`, nor
+  // is being committed. Meaningful only once CheckedSince(now) holds for
   // the `now` of the read it answers.
   bool Unchanged(const std::vector<TableColumn>& reads, uint64_t since);
 
  private:
   uint64_t Note();  // with the lock held
+  // Whether a read of `reads` may find something noted after `since`, or
+  // what is being committed.
+  bool Touched(const std::vector<TableColumn>& reads, uint64_t since) const;
 
   std::mutex mutex_;
+  std::condition_variable checked_;  // a check ended, or the write lock was taken
   uint64_t moment_ = 0;
   uint64_t everything_ = 0;  // moment of the last change of everything
   std::map<std::string, uint64_t> rows_;                          // by table
   std::map<std::pair<std::string, std::string>, uint64_t> columns_;  // by table and column
-  bool committing_ = false;
+  std::vector<StatementAccess> committing_;
   bool holds_write_lock_ = false;
   uint64_t last_check_began_ = 0;
 };

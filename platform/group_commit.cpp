@@ -133,16 +133,20 @@ class SqliteWriter : public CatalogueWriter {
 
   uint64_t Moment() override { return ledger_.Now(); }
 
-  bool Unchanged(const std::vector<TableColumn>& reads, uint64_t since, uint64_t now) override {
+  bool Unchanged(const std::vector<TableColumn>& reads, uint64_t since, uint64_t now,
+                 std::chrono::nanoseconds wait) override {
     if (!ledger_.CheckedSince(now)) {
-      // A page never waits for the writer: while it commits, or waits for
-      // another program's write lock, the result is read again instead.
       std::unique_lock connection(db_mutex_, std::try_to_lock);
-      if (!connection) return false;
-      // Another page's check may have answered meanwhile.
-      if (!ledger_.CheckedSince(now)) {
-        if (!db_ || !baseline_) return false;
-        CheckForOthers();
+      if (connection) {
+        // Another page's check may have answered meanwhile.
+        if (!ledger_.CheckedSince(now)) {
+          if (!db_ || !baseline_) return false;
+          CheckForOthers();
+        }
+      } else if (!ledger_.WaitForCheck(now, wait)) {
+        // The writer is using its connection: it looks at the start and end
+        // of each commit, unless it waits for another program's lock.
+        return false;
       }
     }
     return ledger_.Unchanged(reads, since);
@@ -276,14 +280,17 @@ class SqliteWriter : public CatalogueWriter {
         return rc;
       }
     }
-    ledger_.Committing();
+    ledger_.Committing(written);
     const int rc = Exec("commit");
-    ledger_.Committed(written);
+    ledger_.Committed();
     if (rc != SQLITE_OK) {
       Rollback();
       return IsPassing(rc) ? rc : SQLITE_BUSY;
     }
     wal_dirty_ = true;
+    // Looked for again now, so that the pages that read the commit need not
+    // look themselves while the writer goes on to the next one.
+    CheckForOthers();
     if (WalBytes() > options_.wal_limit_bytes / 2) Checkpoint();
     return SQLITE_OK;
   }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -283,6 +284,7 @@ class SqliteDatabase : public DatabaseHandle {
     unsigned int version;
     std::optional<uint64_t> since;
     std::optional<std::vector<TableColumn>> reads;  // nullopt: unknown
+    std::chrono::nanoseconds cost;                   // what computing it took
   };
 
   // Whether a result remembered under `kept` answers `now` too: the file is
@@ -290,7 +292,8 @@ class SqliteDatabase : public DatabaseHandle {
   // up to date when it does.
   bool StillHolds(Remembered& kept, const Reading& now) {
     if (kept.version == now.version) return true;
-    if (!kept.since || !kept.reads || !writer_->Unchanged(*kept.reads, *kept.since, now.now)) {
+    if (!kept.since || !kept.reads ||
+        !writer_->Unchanged(*kept.reads, *kept.since, now.now, kept.cost)) {
       return false;
     }
     kept.version = now.version;
@@ -321,14 +324,19 @@ class SqliteDatabase : public DatabaseHandle {
     std::string key = CountKey(sql, params);
     auto it = counts_.find(key);
     if (it != counts_.end() && StillHolds(it->second.when, reading)) return it->second.count;
+    const auto began = std::chrono::steady_clock::now();
     const int64_t count = Count(sql, params);
     if (counts_.size() >= kRememberedCounts) counts_.clear();
-    counts_[std::move(key)] = {Remember(CountingText(sql), reading), count};
+    counts_[std::move(key)] = {Remember(CountingText(sql), reading, began), count};
     return count;
   }
 
-  Remembered Remember(const std::string& sql, const Reading& reading) {
-    return {reading.version, reading.since, ReadsOf(sql, reading)};
+  // What a result computed under `reading` since `began` is remembered
+  // with.
+  Remembered Remember(const std::string& sql, const Reading& reading,
+                      std::chrono::steady_clock::time_point began) {
+    const auto cost = std::chrono::steady_clock::now() - began;
+    return {reading.version, reading.since, ReadsOf(sql, reading), cost};
   }
 
   [[noreturn]] void Fail() const {
@@ -474,10 +482,10 @@ std::unique_ptr<RowCursor> SqliteDatabase::OpenRead(std::string_view sql) {
   if (it != reads_.end() && StillHolds(it->second.when, reading)) {
     return std::make_unique<StoredRows>(*this, it->second.columns, it->second.rows);
   }
+  const auto began = std::chrono::steady_clock::now();
   std::unique_ptr<RowCursor> cursor = Open(sql, {});
   if (!cursor) return nullptr;
-  RememberedRead read{Remember(TranslateSql(sql, SqlDialect::kSqlite), reading),
-                      cursor->shared_columns(), {}};
+  RememberedRead read{{}, cursor->shared_columns(), {}};
   const size_t columns = cursor->columns().size();
   bool small = true;
   while (cursor->Next()) {
@@ -486,6 +494,7 @@ std::unique_ptr<RowCursor> SqliteDatabase::OpenRead(std::string_view sql) {
     small = small && read.rows.size() <= kRememberedReadRows;
   }
   if (!small) return std::make_unique<StoredRows>(*this, read.columns, std::move(read.rows));
+  read.when = Remember(TranslateSql(sql, SqlDialect::kSqlite), reading, began);
   if (reads_.size() >= kRememberedReads) reads_.clear();
   auto& kept = reads_[std::string(sql)] = std::move(read);
   return std::make_unique<StoredRows>(*this, kept.columns, kept.rows);
