@@ -31,11 +31,16 @@ constexpr size_t kRememberedCounts = 256;
 // remembered, for as many texts.
 constexpr size_t kRememberedReadRows = 16;
 constexpr size_t kRememberedReads = 64;
-// Each handle's page cache holds the whole file, up to this much. There is
-// no memory map: SQLite drops a handle's map whole at its first read after
-// another connection's commit (the movie page commits on every view), and
-// each handle's map counts again in the process's resident memory.
-constexpr int64_t kMaxCacheBytes = int64_t{8} << 20;
+// Each handle's page cache holds the file up to this much: the pages read on
+// every request (the listings' first rows, the indexes' upper levels) fit,
+// and what a page reads once (allmovie.asp's every title) comes from the
+// system's file cache. There is one handle per page thread, so each
+// megabyte here counts that many times in resident memory (8 MiB made 120
+// of the 230 MiB of zelvo-serve under allmovie.asp on 30,000 movies, and
+// answered no page faster). There is no memory map: SQLite drops a
+// handle's map whole at its first read after another connection's commit
+// (the movie page commits on every view), and each map counts again too.
+constexpr int64_t kMaxCacheBytes = int64_t{2} << 20;
 // How long opening a file that was moved in under the catalogue's name waits
 // for the handles still open on the old one: the pages' close as the pages
 // end, the writer's once writing pauses for a moment.

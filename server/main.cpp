@@ -4,6 +4,7 @@
 // exits kConfigurationErrorExit; an address that cannot be bound exits 1;
 // both before anything is served. `--check` only validates the
 // configuration and tries the catalogue, like `nginx -t`.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
@@ -36,6 +37,13 @@ void RaiseDescriptorLimit() {
     setrlimit(RLIMIT_NOFILE, &limit);
   }
 }
+
+// The largest answers (allmovie.asp writes every title: megabytes) are
+// built whole in memory. A block of 1 MiB or more is mapped for itself and
+// goes back to the system when freed; by default glibc raises that size to
+// the largest block freed so far, and from then on keeps such blocks in its
+// heaps, up to one answer for every page thread.
+void GiveLargeBlocksBack() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
 
 std::string Url(const boost::asio::ip::tcp::endpoint& endpoint) {
   std::ostringstream url;
@@ -95,6 +103,7 @@ int main(int argc, char** argv) {
     const unsigned io_threads = settings.io_threads > 0 ? settings.io_threads : std::max(1u, cores / 4);
 
     RaiseDescriptorLimit();
+    GiveLargeBlocksBack();
     zelvo::AccessLog log(settings.access_log, settings.access_log_json);
     zelvo::LiveSite site(config, settings, log);
     for (const std::string& warning : zelvo::MissingIndexWarnings(settings)) zelvo::Report(warning);
