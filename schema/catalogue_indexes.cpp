@@ -10,6 +10,8 @@ namespace {
 
 const std::vector<CatalogueIndex> kIndexes = {
     {"learning_typeid_articleid", "learning", {"typeid", "articleid"}},
+    // allmovie.asp's every title, read from the index alone.
+    {"learning_typeid_articleid_title", "learning", {"typeid", "articleid", "canlook", "title"}},
     {"learning_typeid_hits", "learning", {"typeid", "hits"}},
     {"learning_hits", "learning", {"hits"}},
     {"learning_best_articleid", "learning", {"best", "articleid"}},

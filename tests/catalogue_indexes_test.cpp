@@ -42,21 +42,24 @@ TEST_F(CatalogueIndexesTest, ANewCatalogueHasThemAll) {
 TEST_F(CatalogueIndexesTest, AnIndexCountsByItsLeadingColumns) {
   Run("drop index learning_hits");
   Run("drop index learning_typeid_articleid");
+  Run("drop index learning_typeid_articleid_title");
   Run("drop index movieurl_nameid");
   Run("create index by_hits_and_title on learning (HITS, title)");      // serves (hits)
   Run("create index by_type_look_id on learning (typeid, canlook, articleid)");  // does not
   Run("create index on_url on movieurl (url, nameid)");                 // does not
-  EXPECT_EQ(Missing(), (std::vector<std::string>{"learning_typeid_articleid", "movieurl_nameid"}));
+  EXPECT_EQ(Missing(), (std::vector<std::string>{"learning_typeid_articleid",
+                                                  "learning_typeid_articleid_title",
+                                                  "movieurl_nameid"}));
 
   const std::vector<std::string> warnings = MissingIndexWarnings(SiteSettings());
-  ASSERT_EQ(warnings.size(), 2u);
+  ASSERT_EQ(warnings.size(), 3u);
   EXPECT_NE(warnings[0].find("learning_typeid_articleid on learning (typeid, articleid)"),
             std::string::npos)
       << warnings[0];
-  EXPECT_NE(warnings[1].find("`zelvo-catalogue index --config " + (dir_ / "site.toml").string() +
+  EXPECT_NE(warnings[2].find("`zelvo-catalogue index --config " + (dir_ / "site.toml").string() +
                              "`"),
             std::string::npos)
-      << warnings[1];
+      << warnings[2];
 }
 
 TEST_F(CatalogueIndexesTest, ACatalogueThatCannotBeReadGivesNoWarning) {

@@ -155,7 +155,7 @@ TEST(CatalogueScriptTest, EveryBackendMakesTheSameTablesAndIndexes) {
     return names;
   };
   const std::vector<std::string> sqlite = made(SqlDialect::kSqlite);
-  EXPECT_EQ(sqlite.size(), 4u + 6u);
+  EXPECT_EQ(sqlite.size(), 4u + 7u);
   EXPECT_EQ(made(SqlDialect::kPostgres), sqlite);
   EXPECT_EQ(made(SqlDialect::kSqlServer), sqlite);
 

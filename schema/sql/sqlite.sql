@@ -19,6 +19,10 @@ create table learning (
   onlinelook integer default 1
 );
 create index learning_typeid_articleid on learning (typeid, articleid);
+-- allmovie.asp lists every visible title of each category: this index holds
+-- all it reads, so the rows with their descriptions are not read for it.
+-- Its columns are never counted views, so counting one does not change it.
+create index learning_typeid_articleid_title on learning (typeid, articleid, canlook, title);
 create index learning_typeid_hits on learning (typeid, hits);
 create index learning_hits on learning (hits);
 create index learning_best_articleid on learning (best, articleid);

@@ -21,6 +21,7 @@ create table learning (
   onlinelook int default 1
 );
 create index learning_typeid_articleid on learning (typeid, articleid);
+create index learning_typeid_articleid_title on learning (typeid, articleid, canlook, title);
 create index learning_typeid_hits on learning (typeid, hits);
 create index learning_hits on learning (hits);
 create index learning_best_articleid on learning (best, articleid);
