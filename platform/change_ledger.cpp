@@ -1,6 +1,7 @@
 #include "platform/change_ledger.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zelvo {
 
@@ -11,9 +12,9 @@ uint64_t ChangeLedger::Now() {
 
 uint64_t ChangeLedger::Note() { return ++moment_; }
 
-void ChangeLedger::Committing(const std::vector<StatementAccess>& statements) {
+void ChangeLedger::Committing(std::vector<StatementAccess> statements) {
   std::lock_guard lock(mutex_);
-  committing_ = statements;
+  committing_ = std::move(statements);
   holds_write_lock_ = false;
 }
 

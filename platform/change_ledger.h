@@ -40,7 +40,7 @@ class ChangeLedger {
   // The writer is about to commit statements: until Committed, no result
   // that reads what they may change counts as unchanged. It no longer holds
   // the write lock (HoldsWriteLock(false)).
-  void Committing(const std::vector<StatementAccess>& statements);
+  void Committing(std::vector<StatementAccess> statements);
   // The commit ended (committed or not); what its statements may have
   // changed is noted.
   void Committed();

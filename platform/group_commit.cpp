@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -273,14 +274,13 @@ class SqliteWriter : public CatalogueWriter {
     for (size_t i = 0; i < batch.size(); ++i) {
       const int rc = Run(batch[i], refused[i], written);
       // Some failures end the transaction: the lock is gone with it.
-      if (sqlite3_get_autocommit(db_)) ledger_.HoldsWriteLock(false);
+      if (IsPassing(rc) || sqlite3_get_autocommit(db_)) ledger_.HoldsWriteLock(false);
       if (IsPassing(rc)) {
-        ledger_.HoldsWriteLock(false);
         Rollback();
         return rc;
       }
     }
-    ledger_.Committing(written);
+    ledger_.Committing(std::move(written));
     const int rc = Exec("commit");
     ledger_.Committed();
     if (rc != SQLITE_OK) {
@@ -334,7 +334,10 @@ class SqliteWriter : public CatalogueWriter {
       if (StatementAccess again = recorder_->Take(); !again.empty()) {
         prepared->access = std::move(again);
       }
-      written.push_back(prepared->access);
+      // A batch runs the same few statements many times over.
+      if (std::find(written.begin(), written.end(), prepared->access) == written.end()) {
+        written.push_back(prepared->access);
+      }
     }
     if (rc != SQLITE_OK && !IsPassing(rc) && !refused) refused = sqlite3_errmsg(db_);
     sqlite3_reset(stmt);

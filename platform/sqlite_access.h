@@ -30,6 +30,7 @@ struct StatementAccess {
   bool empty() const {
     return reads.empty() && rows_changed.empty() && updated.empty() && !other;
   }
+  bool operator==(const StatementAccess&) const = default;
 };
 
 // Records what the statements prepared on db while it lives access; one
