@@ -10,7 +10,6 @@
 #include "component/class_table.h"
 #include "component/zelvo_qx.h"
 #include "host/settings.h"
-#include "values/gbk.h"
 
 struct zq_call {
   std::shared_ptr<zelvo::Response> response;
@@ -47,7 +46,7 @@ zq_call* ZqxCallBegin(const char* const* query, size_t pair_count) {
     }
     auto request = std::make_shared<zelvo::Request>(std::move(items), zelvo::Request::Pairs{},
                                                     zelvo::Request::Pairs{}, zelvo::Request::Pairs{});
-    auto response = std::make_shared<zelvo::Response>();
+    auto response = std::make_shared<zelvo::Response>(zelvo::BodyForm::kGbk);
     auto context = zelvo::MakeCallContext(configured_backend, std::move(request), response);
     return new zq_call{response, zelvo::CallScope(std::move(context))};
   } catch (...) {
@@ -57,7 +56,7 @@ zq_call* ZqxCallBegin(const char* const* query, size_t pair_count) {
 
 zq_status ZqxCallEnd(zq_call* call, char** body, size_t* size) {
   if (!call) return ZQ_E_POINTER;
-  const std::string bytes = zelvo::EncodeGbk(call->response->body());
+  const std::string bytes = call->response->TakeGbk();
   delete call;
   if (!body || !size) return ZQ_OK;
   *body = static_cast<char*>(std::malloc(bytes.size() + 1));

@@ -50,7 +50,7 @@ HttpResponse PageDispatch::Answer(const std::string& page, const HttpRequest& re
     return res;
   }
 
-  auto response = std::make_shared<Response>();
+  auto response = std::make_shared<Response>(BodyForm::kGbk);
   auto context = MakeCallContext(settings_.backend, BindRequest(request, peer), response);
   if (!RunPageScript(*route->second, std::move(context), settings_.PropertiesFor(page))) {
     return StatusResponse(http::status::internal_server_error, request);

@@ -28,7 +28,7 @@ HttpResponse StartResponse(http::status status, const HttpRequest& request) {
   return res;
 }
 
-HttpResponse BindResponse(const Response& response, const HttpRequest& request) {
+HttpResponse BindResponse(Response& response, const HttpRequest& request) {
   const bool redirect = response.redirect().has_value();
   const auto status = redirect ? http::status::found : static_cast<http::status>(response.status());
   HttpResponse res = Start(status, request);
@@ -47,7 +47,7 @@ HttpResponse BindResponse(const Response& response, const HttpRequest& request) 
            "This object may be found <a href=\"" + EncodeGbk(*response.redirect()) +
            "\">here</a>.</body>\r\n";
   } else {
-    body = EncodeGbk(response.body());
+    body = response.TakeGbk();
   }
   Finish(res, std::move(body), request);
   return res;

@@ -1,6 +1,6 @@
 // Turns a page's ended Response into the HTTP response sent to the browser.
 //
-// The body is converted to GBK here, once; the content type is
+// The body is taken from the response as GBK; the content type is
 // "text/html; charset=gb2312"; each cookie becomes a Set-Cookie with path /
 // and HttpOnly; a redirect becomes 302 with Location. The status is the one
 // the page set (200 unless it set another); 503, which a page gives when
@@ -13,7 +13,7 @@
 
 namespace zelvo {
 
-HttpResponse BindResponse(const Response& response, const HttpRequest& request);
+HttpResponse BindResponse(Response& response, const HttpRequest& request);
 
 // The status line, the Server field and the request's keep-alive; no body.
 HttpResponse StartResponse(http::status status, const HttpRequest& request);

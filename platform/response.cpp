@@ -1,5 +1,8 @@
 #include "platform/response.h"
 
+#include <algorithm>
+
+#include "values/gbk.h"
 #include "values/utf8.h"
 
 namespace zelvo {
@@ -7,13 +10,16 @@ namespace {
 
 // A larger buffer (a page of every title) is let go rather than kept.
 constexpr size_t kKeptBufferBytes = size_t{1} << 20;
+// In the kGbk form, text is converted once this much of it is written:
+// more than most pages write in all, who convert once at the end.
+constexpr size_t kPieceBytes = size_t{256} << 10;
 
 // The buffer of the last response destroyed on this thread.
 thread_local std::string kept_buffer;
 
 }  // namespace
 
-Response::Response() : body_(std::move(kept_buffer)) {
+Response::Response(BodyForm form) : form_(form), body_(std::move(kept_buffer)) {
   kept_buffer = std::string();
   body_.clear();
 }
@@ -32,16 +38,38 @@ void Response::Write(const Variant& value) {
   } else {
     body_ += value.text();
   }
+  ConvertPiece();
 }
 
 void Response::Write(std::string_view text) {
-  if (!ended_) body_ += text;
+  if (ended_) return;
+  body_ += text;
+  ConvertPiece();
+}
+
+void Response::ConvertPiece() {
+  if (form_ != BodyForm::kGbk || body_.size() < kPieceBytes) return;
+  const auto ascii = std::find_if(body_.rbegin(), body_.rend(),
+                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii == body_.rend()) return;
+  const size_t cut = static_cast<size_t>(body_.rend() - ascii) - 1;
+  AppendEncodedGbk(converted_, std::string_view(body_).substr(0, cut));
+  body_.erase(0, cut);
+}
+
+std::string Response::TakeGbk() {
+  AppendEncodedGbk(converted_, body_);
+  body_.clear();
+  std::string gbk = std::move(converted_);
+  converted_.clear();
+  return gbk;
 }
 
 void Response::Redirect(std::string_view url) {
   if (ended_) return;
   redirect_ = std::string(url);
   body_.clear();
+  converted_.clear();
   ended_ = true;
 }
 

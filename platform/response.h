@@ -1,7 +1,9 @@
 // The response object of the page's call: buffered until the page ends.
 //
-// Text is collected as UTF-8; the web binding converts it to GBK once, when
-// it sends the response. After End or Redirect nothing more is collected.
+// Text is collected as UTF-8 and sent as GBK. A response made for sending
+// (BodyForm::kGbk) converts what was written to GBK in pieces while the page
+// writes, so that a long page (every title of the catalogue) is never held
+// whole in both forms. After End or Redirect nothing more is collected.
 // The buffer the text goes into is kept by the thread when the response is
 // destroyed, with its capacity, for the thread's next response: a page
 // does not grow tens of kilobytes from nothing, faulting them in, each time.
@@ -18,9 +20,15 @@
 
 namespace zelvo {
 
+// How a response holds its body until the page ends.
+enum class BodyForm {
+  kText,  // all of it as UTF-8, in body()
+  kGbk,   // as GBK, but for the text written last
+};
+
 class Response : public Object {
  public:
-  Response();
+  explicit Response(BodyForm form = BodyForm::kText);
   ~Response() override;
   Response(const Response&) = delete;
   Response& operator=(const Response&) = delete;
@@ -47,14 +55,24 @@ class Response : public Object {
   int status() const { return status_; }
 
   bool ended() const { return ended_; }
+  // The text written, as UTF-8: all of it in the kText form, only what is
+  // not yet converted in the kGbk form.
   const std::string& body() const { return body_; }
+  // The whole body in GBK, in either form; the body is empty afterwards.
+  std::string TakeGbk();
   const std::optional<std::string>& redirect() const { return redirect_; }
   const std::vector<std::pair<std::string, std::string>>& cookies() const { return cookies_; }
 
  private:
+  // Converts the text written up to its last ASCII byte, once there is
+  // enough of it (kGbk form only).
+  void ConvertPiece();
+
+  const BodyForm form_;
   bool ended_ = false;
   int status_ = 200;
   std::string body_;
+  std::string converted_;  // GBK of the text written before body_
   std::optional<std::string> redirect_;
   std::vector<std::pair<std::string, std::string>> cookies_;
 };

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "values/gbk.h"
+
 namespace zelvo {
 namespace {
 
@@ -20,6 +25,40 @@ TEST(ResponseBindingTest, BodyLeavesInGbk) {
   EXPECT_EQ(res[http::field::content_type], "text/html; charset=gb2312");
   EXPECT_EQ(res.body(), "<p>\xD3\xB0\xC6\xAC &#x1F600; &#128512;</p>");
   EXPECT_EQ(res[http::field::content_length], std::to_string(res.body().size()));
+}
+
+// A response made for sending converts its text in pieces as it is written:
+// the bytes must be those of the whole text converted at once, wherever the
+// pieces fall (within a run of Chinese text, a character GBK lacks, a
+// character whose bytes came in two writes, a stray byte).
+TEST(ResponseBindingTest, LongBodyConvertedInPiecesIsTheWholeTextConverted) {
+  const std::vector<std::string> writes = {"<li>影片名称", "😀", "\xE4\xB8", "\xAD</li>\n", "\xFF",
+                                           "动作片动作片", "a"};
+  size_t cycle = 0;
+  for (const std::string& write : writes) cycle += write.size();
+  // A lead of every length up to one round of the writes lets a piece end
+  // after each of them.
+  for (size_t lead = 0; lead <= cycle; ++lead) {
+    Response pieces(BodyForm::kGbk);
+    std::string text(lead, 'x');
+    pieces.Write(std::string_view(text));
+    for (size_t i = 0; text.size() < (size_t{1} << 20); ++i) {
+      const std::string& write = writes[i % writes.size()];
+      pieces.Write(std::string_view(write));
+      text += write;
+    }
+    ASSERT_LT(pieces.body().size(), text.size()) << "converted while written";
+    const std::string whole = EncodeGbk(text);
+    const HttpResponse res = BindResponse(pieces, Get());
+    ASSERT_TRUE(res.body() == whole) << "with a lead of " << lead;
+  }
+}
+
+TEST(ResponseBindingTest, RedirectAfterConvertedPiecesSendsNoPageText) {
+  Response response(BodyForm::kGbk);
+  for (int i = 0; i < 100000; ++i) response.Write(std::string_view("<p>影片</p>"));
+  response.Redirect("movie.asp?id=1");
+  EXPECT_EQ(BindResponse(response, Get()).body().find("\xD3\xB0"), std::string::npos);
 }
 
 TEST(ResponseBindingTest, CookieBecomesSetCookie) {

@@ -115,14 +115,15 @@ char32_t TakeCodePoint(std::string_view utf8, const char*& p) {
   return c;
 }
 
-// UTF-8 to GBK; a stray byte character gives its byte back when
-// stray_bytes is true, the reference to U+FFFD otherwise.
-std::string ToGbk(std::string_view utf8, bool stray_bytes) {
+// Appends utf8 in GBK to out; a stray byte character gives its byte back
+// when stray_bytes is true, the reference to U+FFFD otherwise.
+void AppendAsGbk(std::string& out, std::string_view utf8, bool stray_bytes) {
   const Tables& t = GetTables();
   // No character takes more bytes in GBK than in UTF-8, so only character
   // references can make the text grow past its UTF-8 size.
-  std::string out(utf8.size(), '\0');
-  char* o = out.data();
+  const size_t start = out.size();
+  out.resize(start + utf8.size());
+  char* o = out.data() + start;
   const char* p = utf8.data();
   const char* const end = p + utf8.size();
   while (p < end) {
@@ -153,12 +154,19 @@ std::string ToGbk(std::string_view utf8, bool stray_bytes) {
     }
   }
   out.resize(static_cast<size_t>(o - out.data()));
+}
+
+std::string ToGbk(std::string_view utf8, bool stray_bytes) {
+  std::string out;
+  AppendAsGbk(out, utf8, stray_bytes);
   return out;
 }
 
 }  // namespace
 
 std::string EncodeGbk(std::string_view utf8) { return ToGbk(utf8, false); }
+
+void AppendEncodedGbk(std::string& out, std::string_view utf8) { AppendAsGbk(out, utf8, false); }
 
 std::string DecodeGbk(std::string_view gbk) {
   const Tables& t = GetTables();

@@ -16,6 +16,11 @@ namespace zelvo {
 // is shown as "&#65533;", the mark of an unreadable character.
 std::string EncodeGbk(std::string_view utf8);
 
+// Appends EncodeGbk(utf8) to out. Text cut before an ASCII byte converts
+// piece by piece to the same bytes as whole: no character's UTF-8 form
+// holds an ASCII byte.
+void AppendEncodedGbk(std::string& out, std::string_view utf8);
+
 // GBK bytes to UTF-8. A byte that is not part of a GBK character is kept as
 // a stray byte: one of the private-use characters U+F780 to U+F7FF, which
 // GBK does not hold, so that the value keeps its identity.
