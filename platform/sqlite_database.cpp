@@ -51,6 +51,13 @@ constexpr std::chrono::milliseconds kOldHandlesWait{1000};
 // for; nothing here reads them. The setting is taken only before SQLite
 // initializes, so it is made when the library is loaded.
 const bool kNoMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+// Each page cache takes its pages from one block of its own, as large as
+// the cache. Otherwise every page past the first twenty is allocated and
+// freed under another process-wide mutex, and every commit of the writer
+// frees and then allocates again each handle's whole cache.
+const bool kPagesOfTheirOwn =
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, static_cast<int>(-kMaxCacheBytes / 1024)) ==
+    SQLITE_OK;
 
 [[noreturn]] void FailOpen(sqlite3* db, const std::string& why) {
   sqlite3_close_v2(db);
