@@ -1,13 +1,10 @@
 #include "platform/like_pattern.h"
 
-#include <vector>
-
 #include "values/utf8.h"
 
 namespace zelvo {
-namespace {
 
-struct Element {
+struct LikePattern::Element {
   enum Kind { kAnyRun, kAnyOne, kCharacter, kClass } kind;
   char32_t character = 0;               // kCharacter, folded
   std::vector<CodePointRange> ranges;   // kClass, folded
@@ -27,6 +24,10 @@ struct Element {
     return false;
   }
 };
+
+namespace {
+
+using Element = LikePattern::Element;
 
 std::vector<char32_t> FoldedCodePoints(std::string_view text) {
   std::vector<char32_t> out;
@@ -87,30 +88,43 @@ char32_t FoldLatinCase(char32_t c) {
   return c;
 }
 
-bool LikeMatches(std::string_view text, std::string_view pattern,
-                 std::optional<char32_t> escape) {
-  const std::vector<Element> elements = Parse(pattern, escape);
-  const std::vector<char32_t> t = FoldedCodePoints(text);
+LikePattern::LikePattern(std::string_view pattern, std::optional<char32_t> escape)
+    : elements_(Parse(pattern, escape)), escape_(escape) {}
+
+LikePattern::~LikePattern() = default;
+
+bool LikePattern::Matches(std::string_view text) const {
   // Every element but "%" takes exactly one character, so on a mismatch it
-  // is enough to let the last "%" take one character more.
+  // is enough to let the last "%" take one character more. Positions are
+  // byte offsets of the text's characters, read as they are reached.
   size_t e = 0, c = 0;
   std::optional<size_t> run_element, run_end;
-  while (c < t.size()) {
-    if (e < elements.size() && elements[e].kind == Element::kAnyRun) {
+  while (c < text.size()) {
+    if (e < elements_.size() && elements_[e].kind == Element::kAnyRun) {
       run_element = e++;
       run_end = c;
-    } else if (e < elements.size() && elements[e].Matches(t[c])) {
+      continue;
+    }
+    size_t next = c;
+    const char32_t character = FoldLatinCase(NextCodePoint(text, next));
+    if (e < elements_.size() && elements_[e].Matches(character)) {
       ++e;
-      ++c;
+      c = next;
     } else if (run_element) {
       e = *run_element + 1;
-      c = ++*run_end;
+      NextCodePoint(text, *run_end);
+      c = *run_end;
     } else {
       return false;
     }
   }
-  while (e < elements.size() && elements[e].kind == Element::kAnyRun) ++e;
-  return e == elements.size();
+  while (e < elements_.size() && elements_[e].kind == Element::kAnyRun) ++e;
+  return e == elements_.size();
+}
+
+bool LikeMatches(std::string_view text, std::string_view pattern,
+                 std::optional<char32_t> escape) {
+  return LikePattern(pattern, escape).Matches(text);
 }
 
 }  // namespace zelvo

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelvo {
 
@@ -30,8 +31,29 @@ inline constexpr CodePointRange kFoldedCapitals[] = {
 // c in its small form when it is one of kFoldedCapitals, else c.
 char32_t FoldLatinCase(char32_t c);
 
-// Whether UTF-8 text matches pattern. With an escape character, that
-// character makes the one after it stand for itself.
+// A pattern read once, to be matched against many texts (a statement's
+// every row). With an escape character, that character makes the one after
+// it stand for itself.
+class LikePattern {
+ public:
+  LikePattern(std::string_view pattern, std::optional<char32_t> escape);
+  ~LikePattern();
+  LikePattern(const LikePattern&) = delete;
+  LikePattern& operator=(const LikePattern&) = delete;
+
+  // Whether UTF-8 text matches; allocates nothing.
+  bool Matches(std::string_view text) const;
+
+  std::optional<char32_t> escape() const { return escape_; }
+
+  struct Element;  // one piece of the pattern
+
+ private:
+  std::vector<Element> elements_;
+  std::optional<char32_t> escape_;
+};
+
+// Whether UTF-8 text matches pattern: LikePattern(pattern, escape).Matches(text).
 bool LikeMatches(std::string_view text, std::string_view pattern,
                  std::optional<char32_t> escape = std::nullopt);
 

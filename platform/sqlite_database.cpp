@@ -564,8 +564,18 @@ void Like(sqlite3_context* context, int argc, sqlite3_value** argv) {
       return;
     }
   }
-  const std::string_view pattern = TextOf(argv[0]);
-  sqlite3_result_int(context, LikeMatches(TextOf(argv[1]), pattern, escape) ? 1 : 0);
+  // The pattern is read once per statement run, not for each row: SQLite
+  // keeps it with the pattern's value while that value stays the same.
+  const std::string_view text = TextOf(argv[1]);
+  if (const auto* kept = static_cast<const LikePattern*>(sqlite3_get_auxdata(context, 0));
+      kept && kept->escape() == escape) {
+    sqlite3_result_int(context, kept->Matches(text) ? 1 : 0);
+    return;
+  }
+  auto* made = new LikePattern(TextOf(argv[0]), escape);
+  sqlite3_result_int(context, made->Matches(text) ? 1 : 0);
+  // Last: SQLite may delete it at once rather than keep it.
+  sqlite3_set_auxdata(context, 0, made, [](void* p) { delete static_cast<LikePattern*>(p); });
 }
 
 sqlite3* OpenFile(const std::string& name, int flags) {
