@@ -1,7 +1,6 @@
 #include "platform/group_commit.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -12,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/background_checkpoint.h"
 #include "platform/change_ledger.h"
 #include "platform/data_failures.h"
 #include "platform/database_file.h"
@@ -32,6 +32,7 @@ constexpr auto kFirstRetry = std::chrono::milliseconds(100);
 constexpr auto kLastRetry = std::chrono::milliseconds(2000);
 constexpr int kCheckpointBusyMs = 100;
 constexpr size_t kCachedStatements = 64;
+constexpr int64_t kFrameHeaderBytes = 24;
 
 // Failures that say nothing about the statement, only that the database
 // cannot take a write now: the lock is held elsewhere, the disk is full or
@@ -82,6 +83,7 @@ class SqliteWriter : public CatalogueWriter {
   SqliteWriter(std::string path, const GroupCommitOptions& options)
       : path_(std::move(path)),
         options_(options),
+        checkpoints_(path_),
         cache_(kCachedStatements) {
     thread_ = std::thread([this] { Loop(); });
   }
@@ -127,8 +129,9 @@ class SqliteWriter : public CatalogueWriter {
                  std::to_string(kept_.size()) + " catalogue writes kept in memory could not be "
                  "written to " + path_ + " before stopping (" + last_error_ + ") and are lost");
     }
+    checkpoints_.Drain();
     std::lock_guard connection(db_mutex_);
-    if (wal_dirty_ && Open() == SQLITE_OK) Checkpoint();
+    if (wal_dirty_ && Open() == SQLITE_OK) Checkpoint(SQLITE_CHECKPOINT_TRUNCATE);
     Close();
   }
 
@@ -175,9 +178,10 @@ class SqliteWriter : public CatalogueWriter {
           if (wake_.wait_for(lock, kIdleCheckpoint) == std::cv_status::timeout &&
               queue_.empty()) {
             lock.unlock();
+            checkpoints_.Drain();
             {
               std::lock_guard connection(db_mutex_);
-              wal_dirty_ = !(Open() == SQLITE_OK && Checkpoint());
+              wal_dirty_ = !(Open() == SQLITE_OK && Checkpoint(SQLITE_CHECKPOINT_TRUNCATE));
               Close();
             }
             lock.lock();
@@ -291,7 +295,12 @@ class SqliteWriter : public CatalogueWriter {
     // Looked for again now, so that the pages that read the commit need not
     // look themselves while the writer goes on to the next one.
     CheckForOthers();
-    if (WalBytes() > options_.wal_limit_bytes / 2) Checkpoint();
+    // The log is begun again from its start rather than truncated: the file
+    // keeps its size, and its blocks are written over rather than freed and
+    // taken anew.
+    if (log_frames_ * frame_bytes_ > options_.wal_limit_bytes / 2) {
+      Checkpoint(SQLITE_CHECKPOINT_RESTART);
+    }
     return SQLITE_OK;
   }
 
@@ -375,6 +384,9 @@ class SqliteWriter : public CatalogueWriter {
       // process, before the pages waiting on it go on; the log is synced to
       // the disk at checkpoints rather than at every commit.
       if (rc == SQLITE_OK) rc = Exec("pragma synchronous=normal");
+      // In place of SQLite's checkpoint inside the commit.
+      sqlite3_wal_hook(db_, &SqliteWriter::LogGrew, this);
+      if (rc == SQLITE_OK) rc = ReadFrameBytes();
     }
     if (rc != SQLITE_OK) {
       last_error_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -415,10 +427,23 @@ class SqliteWriter : public CatalogueWriter {
     baseline_ = now;
   }
 
+  // The size of one page in the log: the file's page and its frame header.
+  int ReadFrameBytes() {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "pragma page_size", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      frame_bytes_ = sqlite3_column_int64(stmt, 0) + kFrameHeaderBytes;
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+  }
+
   void Close() {
     if (!db_) return;
     version_.reset();
     baseline_.reset();
+    log_frames_ = 0;
     cache_.Clear();
     recorder_.reset();
     sqlite3_close_v2(db_);
@@ -428,28 +453,33 @@ class SqliteWriter : public CatalogueWriter {
 
   int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
+  // SQLite's call after each commit of the writer's connection, the log then
+  // `frames` pages long.
+  static int LogGrew(void* self, sqlite3*, const char*, int frames) {
+    auto* writer = static_cast<SqliteWriter*>(self);
+    writer->log_frames_ = frames;
+    writer->checkpoints_.Committed(writer->claim_->identity(), frames);
+    return SQLITE_OK;
+  }
+
   void Rollback() {
     if (!sqlite3_get_autocommit(db_)) Exec("rollback");
   }
 
-  int64_t WalBytes() const {
-    struct stat info {};
-    return ::stat((path_ + "-wal").c_str(), &info) == 0 ? info.st_size : 0;
-  }
-
-  // Copies the log into the database and truncates it, waiting briefly for
-  // readers still on older frames; true when it got that far.
-  bool Checkpoint() {
+  // Copies the log into the database and begins it again (RESTART), or
+  // also truncates it (TRUNCATE), waiting briefly for readers still on
+  // older frames; true when it got that far.
+  bool Checkpoint(int mode) {
     if (!db_) return false;
     sqlite3_busy_timeout(db_, kCheckpointBusyMs);
-    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                             nullptr);
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, mode, nullptr, nullptr);
     sqlite3_busy_timeout(db_, static_cast<int>(options_.busy_timeout.count()));
     return rc == SQLITE_OK;
   }
 
   const std::string path_;
   const GroupCommitOptions options_;
+  BackgroundCheckpoint checkpoints_;
   std::optional<FileClaim> claim_;  // on the file db_ has open
   sqlite3* db_ = nullptr;  // the writer thread's own
   // A prepared statement of the writer's connection.
@@ -466,6 +496,8 @@ class SqliteWriter : public CatalogueWriter {
   // uses the connection, a page while it checks for others' commits.
   std::mutex db_mutex_;
   std::optional<int64_t> baseline_;  // others' version at the last check
+  int64_t log_frames_ = 0;   // pages in the log after the last commit
+  int64_t frame_bytes_ = 0;  // what each takes
   ChangeLedger ledger_;
 
   mutable std::mutex mutex_;

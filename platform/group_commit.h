@@ -16,9 +16,11 @@
 // constraint) fails toward the page that ran it, and what is still kept
 // when the writers stop is reported.
 //
-// The writer keeps the write-ahead log bounded: when it passes half its
-// limit, and whenever writing pauses, it checkpoints the log and truncates
-// it (readers that keep their read transactions short let that finish at
+// The writer keeps the write-ahead log bounded: every thousand pages of log
+// are copied back into the file on a thread of its own
+// (platform/background_checkpoint), and when the log passes half its limit,
+// and whenever writing pauses, the writer checkpoints it and truncates it
+// (readers that keep their read transactions short let that finish at
 // once). Group commit is in force only while a GroupCommitService lives;
 // otherwise handles write for themselves.
 #ifndef ZELVO_PLATFORM_GROUP_COMMIT_H_

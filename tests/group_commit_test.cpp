@@ -253,5 +253,28 @@ TEST_F(GroupCommitTest, TheLogStaysUnderItsLimit) {
   EXPECT_TRUE(missing || idle_size == 0) << "the log was not emptied when idle: " << idle_size;
 }
 
+// While writing goes on, without a pause, the log is copied back into the
+// file: the file grows by the rows written long before the log reaches its
+// limit or writing pauses.
+TEST_F(GroupCommitTest, TheLogIsCopiedBackWhileWritingGoesOn) {
+  GroupCommitService service({.wal_limit_bytes = int64_t{1} << 30});
+  const uintmax_t before = fs::file_size(file_);
+  std::atomic<bool> grew = false;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 4; ++w) {
+    writers.emplace_back([&, w] {
+      auto handle = Open();
+      // About four times the log a checkpoint is started at.
+      for (int i = 0; i < 1000 && !grew; ++i) {
+        handle->Run("insert into comeform (comeform, userid) values (?, ?)",
+                    {Variant(std::string(3000, 'r')), Variant(int64_t{w})});
+        if (fs::file_size(file_) > before + (uintmax_t{1} << 20)) grew = true;
+      }
+    });
+  }
+  for (auto& t : writers) t.join();
+  EXPECT_TRUE(grew) << "no page of the log reached the file while writing went on";
+}
+
 }  // namespace
 }  // namespace zelvo
