@@ -14,7 +14,9 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import catalogue, load, targets  # noqa: E402
+import tomllib  # noqa: E402
+
+from harness import catalogue, load, servers, targets  # noqa: E402
 
 BIN = None
 
@@ -64,6 +66,14 @@ class WrkOutput(unittest.TestCase):
     def test_output_without_figures_reads_as_nothing_done(self):
         got = load.parse_wrk("unable to connect to 127.0.0.1:4000 Connection refused\n")
         self.assertEqual((got["rps"], got["requests"], got["p99_ms"]), (0, 0, None))
+
+
+class ServerConfiguration(unittest.TestCase):
+    def test_a_catalogue_section_with_attributes_reads_back_as_given(self):
+        section = {"backend": "odbc", "port": 5432, "sqlpwd": 'a"b\\c',
+                   "attributes": {"UseDeclareFetch": "1", "Fetch": "64"}}
+        text = servers.toml_table("catalogue", section) + servers.toml_table("site", {"root": "/s"})
+        self.assertEqual(tomllib.loads(text), {"catalogue": section, "site": {"root": "/s"}})
 
 
 class BenchCatalogue(unittest.TestCase):

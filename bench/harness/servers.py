@@ -30,15 +30,19 @@ def toml_string(text):
 
 
 def toml_table(name, values):
+    """A TOML table; a value that is itself a table (catalogue.attributes) follows as a sub-table."""
     lines = ["[%s]" % name]
+    tables = []
     for key, value in values.items():
-        if isinstance(value, bool):
+        if isinstance(value, dict):
+            tables.append(toml_table("%s.%s" % (name, key), value))
+        elif isinstance(value, bool):
             lines.append("%s = %s" % (key, "true" if value else "false"))
         elif isinstance(value, int):
             lines.append("%s = %d" % (key, value))
         else:
             lines.append("%s = %s" % (key, toml_string(str(value))))
-    return "\n".join(lines) + "\n"
+    return "\n".join(lines) + "\n" + "".join(tables)
 
 
 def sqlite_catalogue(path):
