@@ -12,8 +12,12 @@ const std::vector<CatalogueIndex> kIndexes = {
     {"learning_typeid_articleid", "learning", {"typeid", "articleid"}},
     // allmovie.asp's every title, read from the index alone.
     {"learning_typeid_articleid_title", "learning", {"typeid", "articleid", "canlook", "title"}},
-    {"learning_typeid_hits", "learning", {"typeid", "hits"}},
-    {"learning_hits", "learning", {"hits"}},
+    // The hot lists, read from the index alone. They replace the indexes on
+    // (typeid, hits) and (hits) of older catalogues, which a view would
+    // change as well.
+    {"learning_typeid_hits_title", "learning", {"typeid", "hits", "canlook", "title"},
+     "learning_typeid_hits"},
+    {"learning_hits_title", "learning", {"hits", "canlook", "title"}, "learning_hits"},
     {"learning_best_articleid", "learning", {"best", "articleid"}},
     {"learning_dateandtime", "learning", {"dateandtime"}},
     {"movieurl_nameid", "movieurl", {"nameid"}},
@@ -34,16 +38,10 @@ bool Serves(const std::vector<std::string>& columns, const CatalogueIndex& wante
   return true;
 }
 
-}  // namespace
-
-std::string CatalogueIndex::Describe() const {
-  return std::string(table) + " (" + ColumnList(*this) + ")";
-}
-
-std::span<const CatalogueIndex> CatalogueIndexes() { return kIndexes; }
-
-std::vector<CatalogueIndex> MissingIndexes(DatabaseHandle& db) {
-  std::map<std::string, std::map<std::string, std::vector<std::string>>> present;  // table, index
+// The columns of each index of the SQLite catalogue, by table and index.
+std::map<std::string, std::map<std::string, std::vector<std::string>>> PresentIndexes(
+    DatabaseHandle& db) {
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> present;
   for (const char* table : {"learning", "movieurl"}) {
     const ResultSet columns = db.Run(
         "select il.name, ii.name from pragma_index_list(?) il, pragma_index_info(il.name) ii "
@@ -53,6 +51,19 @@ std::vector<CatalogueIndex> MissingIndexes(DatabaseHandle& db) {
       present[table][row[0].text()].push_back(row[1].text());
     }
   }
+  return present;
+}
+
+}  // namespace
+
+std::string CatalogueIndex::Describe() const {
+  return std::string(table) + " (" + ColumnList(*this) + ")";
+}
+
+std::span<const CatalogueIndex> CatalogueIndexes() { return kIndexes; }
+
+std::vector<CatalogueIndex> MissingIndexes(DatabaseHandle& db) {
+  auto present = PresentIndexes(db);
   std::vector<CatalogueIndex> missing;
   for (const CatalogueIndex& index : kIndexes) {
     bool served = false;
@@ -72,6 +83,26 @@ std::vector<CatalogueIndex> CreateMissingIndexes(DatabaseHandle& db, Backend bac
            {});
   }
   return wanted;
+}
+
+std::vector<std::string> DropReplacedIndexes(DatabaseHandle& db) {
+  auto present = PresentIndexes(db);
+  std::vector<std::string> dropped;
+  for (const CatalogueIndex& index : kIndexes) {
+    if (!index.replaces) continue;
+    auto& indexes = present[index.table];
+    const auto old = indexes.find(index.replaces);
+    if (old == indexes.end() || !indexes.contains(index.name)) continue;
+    // Only while the new one serves every query of the old one: its columns
+    // lead the new one's.
+    CatalogueIndex old_one{index.replaces, index.table, {}};
+    for (const std::string& column : old->second) old_one.columns.push_back(column.c_str());
+    const std::vector<std::string> new_columns(index.columns.begin(), index.columns.end());
+    if (old_one.columns.empty() || !Serves(new_columns, old_one)) continue;
+    db.Run(std::string("drop index ") + index.replaces, {});
+    dropped.push_back(index.replaces);
+  }
+  return dropped;
 }
 
 }  // namespace zelvo

@@ -17,6 +17,9 @@ struct CatalogueIndex {
   const char* name;
   const char* table;
   std::vector<const char*> columns;
+  // The index of catalogues made before this one that it replaces: its
+  // leading columns are that one's, and a view would change both.
+  const char* replaces = nullptr;
 
   // "learning (typeid, articleid)".
   std::string Describe() const;
@@ -34,6 +37,12 @@ std::vector<CatalogueIndex> MissingIndexes(DatabaseHandle& db);
 // its name ("create index if not exists"). Throws Failure when one cannot
 // be made.
 std::vector<CatalogueIndex> CreateMissingIndexes(DatabaseHandle& db, Backend backend);
+
+// On the SQLite catalogue behind db, drops each index that a listed one
+// replaces, once the listed one is there and while the old one's columns
+// still lead it; returns the names dropped. Throws Failure when the
+// catalogue cannot be read or changed.
+std::vector<std::string> DropReplacedIndexes(DatabaseHandle& db);
 
 }  // namespace zelvo
 

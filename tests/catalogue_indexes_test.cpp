@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -40,11 +41,11 @@ TEST_F(CatalogueIndexesTest, ANewCatalogueHasThemAll) {
 }
 
 TEST_F(CatalogueIndexesTest, AnIndexCountsByItsLeadingColumns) {
-  Run("drop index learning_hits");
+  Run("drop index learning_hits_title");
   Run("drop index learning_typeid_articleid");
   Run("drop index learning_typeid_articleid_title");
   Run("drop index movieurl_nameid");
-  Run("create index by_hits_and_title on learning (HITS, title)");      // serves (hits)
+  Run("create index by_hits on learning (HITS, canlook, Title, articleid)");  // serves (hits, ...)
   Run("create index by_type_look_id on learning (typeid, canlook, articleid)");  // does not
   Run("create index on_url on movieurl (url, nameid)");                 // does not
   EXPECT_EQ(Missing(), (std::vector<std::string>{"learning_typeid_articleid",
@@ -93,6 +94,29 @@ TEST_F(CatalogueIndexesTest, ToolMakesWhatIsMissingAndOnlyThat) {
   ASSERT_EQ(RunCatalogueTool("index '" + path_ + "'", &output), 0) << output;
   EXPECT_EQ(output, path_ + " has every index the pages need\n");
   EXPECT_NE(RunCatalogueTool("index '" + (dir_ / "none.db").string() + "'", &output), 0);
+}
+
+// A catalogue made before the hot lists' indexes held their titles: the new
+// ones are made and the old ones they replace dropped, but not an index of
+// the old name whose columns the new one does not lead with.
+TEST_F(CatalogueIndexesTest, ToolReplacesTheHotListIndexesOfAnOlderCatalogue) {
+  Run("drop index learning_typeid_hits_title");
+  Run("drop index learning_hits_title");
+  Run("create index learning_typeid_hits on learning (typeid, hits)");
+  Run("create index learning_hits on learning (title, hits)");
+  std::string output;
+  ASSERT_EQ(RunCatalogueTool("index '" + path_ + "'", &output), 0) << output;
+  EXPECT_EQ(output,
+            "made index learning_typeid_hits_title on learning (typeid, hits, canlook, title)\n"
+            "made index learning_hits_title on learning (hits, canlook, title)\n"
+            "dropped index learning_typeid_hits, which a new one replaces\n");
+  EXPECT_TRUE(Missing().empty());
+  std::vector<std::string> names;
+  for (const auto& row : Run("select name from pragma_index_list('learning') order by name").rows) {
+    names.push_back(row[0].text());
+  }
+  EXPECT_EQ(std::count(names.begin(), names.end(), "learning_typeid_hits"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "learning_hits"), 1);
 }
 
 }  // namespace

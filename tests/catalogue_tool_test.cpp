@@ -149,7 +149,7 @@ insert into movieurl (ID, nameid, url) values (1, '1', 'a.rm');)");
       {"update learning set movietype = 'avi'", "movietype \"avi\" is not a player"},
       {"update learning set onlinelook = 2", "onlinelook 2"},
       {"update learning set softlevel = 9", "softlevel 9 has no star image"},
-      {"drop index learning_hits", "no index on (hits)"},
+      {"drop index learning_hits_title", "no index on (hits,canlook,title)"},
       {"drop index movieurl_nameid", "table movieurl has no index on (nameid)"},
   };
   for (const auto& f : faults) {

@@ -22,8 +22,8 @@ create table learning (
 );
 create index learning_typeid_articleid on learning (typeid, articleid);
 create index learning_typeid_articleid_title on learning (typeid, articleid, canlook, title);
-create index learning_typeid_hits on learning (typeid, hits);
-create index learning_hits on learning (hits);
+create index learning_typeid_hits_title on learning (typeid, hits, canlook, title);
+create index learning_hits_title on learning (hits, canlook, title);
 create index learning_best_articleid on learning (best, articleid);
 create index learning_dateandtime on learning (dateandtime);
 

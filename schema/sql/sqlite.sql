@@ -23,8 +23,10 @@ create index learning_typeid_articleid on learning (typeid, articleid);
 -- all it reads, so the rows with their descriptions are not read for it.
 -- Its columns are never counted views, so counting one does not change it.
 create index learning_typeid_articleid_title on learning (typeid, articleid, canlook, title);
-create index learning_typeid_hits on learning (typeid, hits);
-create index learning_hits on learning (hits);
+-- The hot lists (the most viewed, of one category or of all) read these
+-- alone; a counted view changes its row's entry in them whatever they hold.
+create index learning_typeid_hits_title on learning (typeid, hits, canlook, title);
+create index learning_hits_title on learning (hits, canlook, title);
 create index learning_best_articleid on learning (best, articleid);
 create index learning_dateandtime on learning (dateandtime);
 

@@ -9,7 +9,9 @@ namespace zelvo {
 
 void AddIndexCommand(CLI::App& app) {
   CLI::App* index = app.add_subcommand(
-      "index", "Make the indexes the pages' queries need, where the catalogue lacks them");
+      "index",
+      "Make the indexes the pages' queries need, where the catalogue lacks them, and drop the "
+      "older ones they replace");
   auto location = std::make_shared<CatalogueLocation>();
   location->AddTo(*index);
   index->callback([location] {
@@ -18,7 +20,14 @@ void AddIndexCommand(CLI::App& app) {
     for (const CatalogueIndex& each : made) {
       std::cout << "made index " << each.name << " on " << each.Describe() << "\n";
     }
-    if (made.empty()) std::cout << location->Describe() << " has every index the pages need\n";
+    const std::vector<std::string> dropped =
+        location->backend() == Backend::kSqlite ? DropReplacedIndexes(*db) : std::vector<std::string>{};
+    for (const std::string& each : dropped) {
+      std::cout << "dropped index " << each << ", which a new one replaces\n";
+    }
+    if (made.empty() && dropped.empty()) {
+      std::cout << location->Describe() << " has every index the pages need\n";
+    }
   });
 }
 
