@@ -88,12 +88,43 @@ char32_t FoldLatinCase(char32_t c) {
   return c;
 }
 
+// Whether c is the small form of one of kFoldedCapitals.
+bool IsFoldedSmall(char32_t c) {
+  for (const CodePointRange& r : kFoldedCapitals) {
+    if (c >= r.first + 0x20 && c <= r.last + 0x20) return true;
+  }
+  return false;
+}
+
 LikePattern::LikePattern(std::string_view pattern, std::optional<char32_t> escape)
-    : elements_(Parse(pattern, escape)), escape_(escape) {}
+    : elements_(Parse(pattern, escape)), escape_(escape) {
+  // In UTF-8 no character's bytes begin inside another's, so finding the
+  // bytes is finding the characters. U+FFFD is left out: a stray byte of
+  // the text reads as one.
+  if (elements_.size() < 3 || elements_.front().kind != Element::kAnyRun ||
+      elements_.back().kind != Element::kAnyRun) {
+    return;
+  }
+  std::string held;
+  for (size_t i = 1; i + 1 < elements_.size(); ++i) {
+    const Element& e = elements_[i];
+    if (e.kind != Element::kCharacter || IsFoldedSmall(e.character) || e.character == 0xFFFD) return;
+    AppendUtf8(held, e.character);
+  }
+  held_ = std::move(held);
+}
 
 LikePattern::~LikePattern() = default;
 
 bool LikePattern::Matches(std::string_view text) const {
+  if (held_) {
+    if (text.find(*held_) != std::string_view::npos) return true;
+    // Otherwise only a character written in more bytes than it needs, which
+    // reads as the same character, can hold them: its first byte is one of
+    // these.
+    static constexpr std::string_view kLongFormFirstBytes = "\xC0\xC1\xE0\xF0";
+    if (text.find_first_of(kLongFormFirstBytes) == std::string_view::npos) return false;
+  }
   // Every element but "%" takes exactly one character, so on a mismatch it
   // is enough to let the last "%" take one character more. Positions are
   // byte offsets of the text's characters, read as they are reached.

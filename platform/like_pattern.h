@@ -51,6 +51,10 @@ class LikePattern {
  private:
   std::vector<Element> elements_;
   std::optional<char32_t> escape_;
+  // For "%" + characters + "%" with no character that a folded capital
+  // could equal (a search for a Chinese word): those characters in UTF-8,
+  // which the text matches just when it holds them as they stand.
+  std::optional<std::string> held_;
 };
 
 // Whether UTF-8 text matches pattern: LikePattern(pattern, escape).Matches(text).

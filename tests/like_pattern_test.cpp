@@ -23,6 +23,12 @@ TEST(LikePatternTest, WildcardsClassesAndLetterCase) {
       {"小李飞刀", "%飞%", true},     {"小李飞刀", "小_飞刀", true}, {"小李飞刀", "[^小]%", false},
       {"a[b", "a[b", true},           {"ab", "a[]b", false},        {"x", "[^]", true},
       {"Cat 2", "%[0-9]", true},      {"z", "[z-a]", false},
+      // A word between two "%", found by its bytes: a stray byte beside
+      // it, a character written in more bytes than it needs (it reads as
+      // the same character), U+FFFD, which a stray byte reads as.
+      {"英雄本色", "%雄本%", true},   {"英雄", "%雄本%", false},    {"\xE4雄\xB8", "%雄%", true},
+      {"a\xC0\xBF" "b", "%?%", true}, {"a\xE0\x80\xBF" "b", "%?%", true}, {"\xFF", "%\xEF\xBF\xBD%", true},
+      {"英雄", "%英_%", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LikeMatches(c.text, c.pattern), c.matches) << c.text << " like " << c.pattern;
