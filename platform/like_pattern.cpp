@@ -79,6 +79,14 @@ std::vector<Element> Parse(std::string_view pattern, std::optional<char32_t> esc
   return elements;
 }
 
+// Whether c is the small form of one of kFoldedCapitals.
+bool IsFoldedSmall(char32_t c) {
+  for (const CodePointRange& r : kFoldedCapitals) {
+    if (c >= r.first + 0x20 && c <= r.last + 0x20) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 char32_t FoldLatinCase(char32_t c) {
@@ -86,14 +94,6 @@ char32_t FoldLatinCase(char32_t c) {
     if (c >= r.first && c <= r.last) return c + 0x20;
   }
   return c;
-}
-
-// Whether c is the small form of one of kFoldedCapitals.
-bool IsFoldedSmall(char32_t c) {
-  for (const CodePointRange& r : kFoldedCapitals) {
-    if (c >= r.first + 0x20 && c <= r.last + 0x20) return true;
-  }
-  return false;
 }
 
 LikePattern::LikePattern(std::string_view pattern, std::optional<char32_t> escape)
