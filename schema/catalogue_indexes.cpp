@@ -82,6 +82,13 @@ std::vector<CatalogueIndex> CreateMissingIndexes(DatabaseHandle& db, Backend bac
                ColumnList(index) + ")",
            {});
   }
+  // SQLite plans with the statistics of ANALYZE where the catalogue has them,
+  // and takes an index it has none of for a better one than it is: the
+  // listings would read a whole category through a hot list's index.
+  if (backend == Backend::kSqlite && !wanted.empty() &&
+      !db.Run("select 1 from sqlite_master where name = 'sqlite_stat1'", {}).rows.empty()) {
+    for (const CatalogueIndex& index : wanted) db.Run(std::string("analyze ") + index.name, {});
+  }
   return wanted;
 }
 

@@ -33,9 +33,9 @@ std::span<const CatalogueIndex> CatalogueIndexes();
 std::vector<CatalogueIndex> MissingIndexes(DatabaseHandle& db);
 
 // Makes the indexes the catalogue lacks and returns them: on SQLite those
-// MissingIndexes names, on another backend every listed index not there by
-// its name ("create index if not exists"). Throws Failure when one cannot
-// be made.
+// MissingIndexes names, analysed when the catalogue holds statistics of
+// ANALYZE; on another backend every listed index not there by its name
+// ("create index if not exists"). Throws Failure when one cannot be made.
 std::vector<CatalogueIndex> CreateMissingIndexes(DatabaseHandle& db, Backend backend);
 
 // On the SQLite catalogue behind db, drops each index that a listed one

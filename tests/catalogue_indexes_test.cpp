@@ -96,6 +96,19 @@ TEST_F(CatalogueIndexesTest, ToolMakesWhatIsMissingAndOnlyThat) {
   EXPECT_NE(RunCatalogueTool("index '" + (dir_ / "none.db").string() + "'", &output), 0);
 }
 
+// In a catalogue analysed for the query planner, an index made later is
+// analysed too: without statistics of its own SQLite would take it for better
+// than it is.
+TEST_F(CatalogueIndexesTest, ToolAnalysesWhatItMakesInAnAnalysedCatalogue) {
+  AddMovie(1, "英雄", "动作片");
+  AddMovie(2, "卧虎藏龙", "动作片");
+  Run("analyze");
+  Run("drop index learning_dateandtime");
+  std::string output;
+  ASSERT_EQ(RunCatalogueTool("index '" + path_ + "'", &output), 0) << output;
+  EXPECT_FALSE(Run("select 1 from sqlite_stat1 where idx = 'learning_dateandtime'").rows.empty());
+}
+
 // A catalogue made before the hot lists' indexes held their titles: the new
 // ones are made and the old ones they replace dropped, but not an index of
 // the old name whose columns the new one does not lead with.
