@@ -29,11 +29,13 @@ std::string ColumnList(const CatalogueIndex& index) {
   return list;
 }
 
-// Whether an index with these columns serves the listed one.
-bool Serves(const std::vector<std::string>& columns, const CatalogueIndex& wanted) {
-  if (columns.size() < wanted.columns.size()) return false;
-  for (size_t i = 0; i < wanted.columns.size(); ++i) {
-    if (!EqualsIgnoreCase(columns[i], wanted.columns[i])) return false;
+// Whether `columns` begin with `leading`, names compared without regard to
+// case: an index on `columns` serves every query of one on `leading`.
+template <class Columns, class Leading>
+bool LeadWith(const Columns& columns, const Leading& leading) {
+  if (columns.size() < leading.size()) return false;
+  for (size_t i = 0; i < leading.size(); ++i) {
+    if (!EqualsIgnoreCase(columns[i], leading[i])) return false;
   }
   return true;
 }
@@ -67,7 +69,7 @@ std::vector<CatalogueIndex> MissingIndexes(DatabaseHandle& db) {
   std::vector<CatalogueIndex> missing;
   for (const CatalogueIndex& index : kIndexes) {
     bool served = false;
-    for (const auto& [name, columns] : present[index.table]) served = served || Serves(columns, index);
+    for (const auto& [name, columns] : present[index.table]) served = served || LeadWith(columns, index.columns);
     if (!served) missing.push_back(index);
   }
   return missing;
@@ -102,10 +104,7 @@ std::vector<std::string> DropReplacedIndexes(DatabaseHandle& db) {
     if (old == indexes.end() || !indexes.contains(index.name)) continue;
     // Only while the new one serves every query of the old one: its columns
     // lead the new one's.
-    CatalogueIndex old_one{index.replaces, index.table, {}};
-    for (const std::string& column : old->second) old_one.columns.push_back(column.c_str());
-    const std::vector<std::string> new_columns(index.columns.begin(), index.columns.end());
-    if (old_one.columns.empty() || !Serves(new_columns, old_one)) continue;
+    if (old->second.empty() || !LeadWith(index.columns, old->second)) continue;
     db.Run(std::string("drop index ") + index.replaces, {});
     dropped.push_back(index.replaces);
   }
