@@ -81,4 +81,10 @@ unsigned UsableCpus() {
   return cpus;
 }
 
+ThreadCounts CountThreads(unsigned cpus, unsigned pages_setting, unsigned io_setting) {
+  const unsigned io = io_setting > 0 ? io_setting : std::max(1u, cpus / 4);
+  const unsigned pages = pages_setting > 0 ? pages_setting : std::max(2u, cpus > io ? cpus - io : 0);
+  return {pages, io};
+}
+
 }  // namespace zelvo

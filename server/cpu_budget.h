@@ -1,6 +1,7 @@
 // How many CPUs this process may really use: the CPUs of its affinity mask,
 // cut down to its cgroup's CPU quota when it has one (a container or a
-// systemd CPUQuota=), never the machine's core count alone.
+// systemd CPUQuota=), never the machine's core count alone; and how the
+// server's threads share them.
 #ifndef ZELVO_SERVER_CPU_BUDGET_H_
 #define ZELVO_SERVER_CPU_BUDGET_H_
 
@@ -16,6 +17,18 @@ std::optional<unsigned> CpusOfQuota(std::string_view cpu_max);
 
 // At least 1.
 unsigned UsableCpus();
+
+// The server's threads on `cpus` CPUs, each setting of 0 left to the CPUs:
+// one I/O thread per four CPUs (at least one), and page threads for the
+// CPUs the I/O threads leave (at least two, so that a page waiting for its
+// catalogue write never holds up every other). The two together are one per
+// CPU, so that under load the scheduler seldom stops a page half-way for
+// another of the server's threads.
+struct ThreadCounts {
+  unsigned pages;
+  unsigned io;
+};
+ThreadCounts CountThreads(unsigned cpus, unsigned pages_setting, unsigned io_setting);
 
 }  // namespace zelvo
 

@@ -98,9 +98,8 @@ int main(int argc, char** argv) {
     address = listen.empty() ? settings.listen : listen;
     const auto endpoint = zelvo::ParseListenAddress(address);
     const zelvo::Limits limits = zelvo::Limits::From(settings);
-    const unsigned cores = zelvo::UsableCpus();
-    const unsigned threads = settings.threads > 0 ? settings.threads : cores;
-    const unsigned io_threads = settings.io_threads > 0 ? settings.io_threads : std::max(1u, cores / 4);
+    const auto [threads, io_threads] =
+        zelvo::CountThreads(zelvo::UsableCpus(), settings.threads, settings.io_threads);
 
     RaiseDescriptorLimit();
     GiveLargeBlocksBack();
