@@ -298,8 +298,15 @@ class SqliteWriter : public CatalogueWriter {
     // The log is begun again from its start rather than truncated: the file
     // keeps its size, and its blocks are written over rather than freed and
     // taken anew.
-    if (log_frames_ * frame_bytes_ > options_.wal_limit_bytes / 2) {
-      Checkpoint(SQLITE_CHECKPOINT_RESTART);
+    // A reader that stays on older pages of the log (another program's
+    // long read, a backup) makes the try wait its time and fail: the next
+    // waits for another stretch of log, rather than holding every commit
+    // up until that reader ends.
+    if (log_frames_ * frame_bytes_ > options_.wal_limit_bytes / 2 &&
+        log_frames_ >= restart_after_frames_) {
+      restart_after_frames_ = Checkpoint(SQLITE_CHECKPOINT_RESTART)
+                                  ? 0
+                                  : log_frames_ + BackgroundCheckpoint::kFramesBetween;
     }
     return SQLITE_OK;
   }
@@ -444,6 +451,7 @@ class SqliteWriter : public CatalogueWriter {
     version_.reset();
     baseline_.reset();
     log_frames_ = 0;
+    restart_after_frames_ = 0;
     cache_.Clear();
     recorder_.reset();
     sqlite3_close_v2(db_);
@@ -498,6 +506,7 @@ class SqliteWriter : public CatalogueWriter {
   std::optional<int64_t> baseline_;  // others' version at the last check
   int64_t log_frames_ = 0;   // pages in the log after the last commit
   int64_t frame_bytes_ = 0;  // what each takes
+  int64_t restart_after_frames_ = 0;  // the log's length before the next try to begin it again
   ChangeLedger ledger_;
 
   mutable std::mutex mutex_;

@@ -253,6 +253,29 @@ TEST_F(GroupCommitTest, TheLogStaysUnderItsLimit) {
   EXPECT_TRUE(missing || idle_size == 0) << "the log was not emptied when idle: " << idle_size;
 }
 
+// Another program's read that stays open keeps the log from being begun
+// again at half its limit. Each try waits a tenth of a second for that
+// reader; the writer must not try again at every commit.
+TEST_F(GroupCommitTest, AReaderThatStaysHoldsUpOneCommitNotEvery) {
+  GroupCommitService service({.wal_limit_bytes = 64 * 1024});
+  auto handle = Open();
+  const auto write = [&] {
+    handle->Run("insert into comeform (comeform, userid) values (?, ?)",
+                {Variant(std::string(4000, 'r')), Variant("w")});
+  };
+  write();
+  Other reader(file_);
+  ASSERT_EQ(reader.Exec("begin"), SQLITE_OK);
+  ASSERT_EQ(reader.Number("select count(*) from comeform"), 1);
+  const auto began = std::chrono::steady_clock::now();
+  for (int i = 0; i < 40; ++i) write();  // about 20 times half the limit
+  const auto took = std::chrono::steady_clock::now() - began;
+  // Trying at every commit past half the limit takes some 3.5 s.
+  EXPECT_LT(took, 1500ms) << "commits waited for the reader again and again";
+  ASSERT_EQ(reader.Exec("commit"), SQLITE_OK);
+  EXPECT_EQ(Other(file_).Number("select count(*) from comeform"), 41);
+}
+
 // While writing goes on, without a pause, the log is copied back into the
 // file: the file grows by the rows written long before the log reaches its
 // limit or writing pauses.
