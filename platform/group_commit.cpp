@@ -300,13 +300,14 @@ class SqliteWriter : public CatalogueWriter {
     // taken anew.
     // A reader that stays on older pages of the log (another program's
     // long read, a backup) makes the try wait its time and fail: the next
-    // waits for another stretch of log, rather than holding every commit
-    // up until that reader ends.
-    if (log_frames_ * frame_bytes_ > options_.wal_limit_bytes / 2 &&
-        log_frames_ >= restart_after_frames_) {
-      restart_after_frames_ = Checkpoint(SQLITE_CHECKPOINT_RESTART)
-                                  ? 0
-                                  : log_frames_ + BackgroundCheckpoint::kFramesBetween;
+    // waits for an eighth of the log's room from there to its limit, rather
+    // than holding every commit up until that reader ends.
+    const int64_t half_limit = options_.wal_limit_bytes / 2;
+    if (log_frames_ * frame_bytes_ > half_limit && log_frames_ >= restart_after_frames_) {
+      restart_after_frames_ =
+          Checkpoint(SQLITE_CHECKPOINT_RESTART)
+              ? 0
+              : log_frames_ + std::max<int64_t>(1, half_limit / frame_bytes_ / 8);
     }
     return SQLITE_OK;
   }

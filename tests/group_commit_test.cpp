@@ -257,7 +257,7 @@ TEST_F(GroupCommitTest, TheLogStaysUnderItsLimit) {
 // again at half its limit. Each try waits a tenth of a second for that
 // reader; the writer must not try again at every commit.
 TEST_F(GroupCommitTest, AReaderThatStaysHoldsUpOneCommitNotEvery) {
-  GroupCommitService service({.wal_limit_bytes = 64 * 1024});
+  GroupCommitService service({.wal_limit_bytes = 8 << 20});
   auto handle = Open();
   const auto write = [&] {
     handle->Run("insert into comeform (comeform, userid) values (?, ?)",
@@ -268,12 +268,12 @@ TEST_F(GroupCommitTest, AReaderThatStaysHoldsUpOneCommitNotEvery) {
   ASSERT_EQ(reader.Exec("begin"), SQLITE_OK);
   ASSERT_EQ(reader.Number("select count(*) from comeform"), 1);
   const auto began = std::chrono::steady_clock::now();
-  for (int i = 0; i < 40; ++i) write();  // about 20 times half the limit
+  for (int i = 0; i < 600; ++i) write();  // past half the limit after some 400
   const auto took = std::chrono::steady_clock::now() - began;
-  // Trying at every commit past half the limit takes some 3.5 s.
-  EXPECT_LT(took, 1500ms) << "commits waited for the reader again and again";
+  // Trying at every commit past half the limit takes some 20 s.
+  EXPECT_LT(took, 6s) << "commits waited for the reader again and again";
   ASSERT_EQ(reader.Exec("commit"), SQLITE_OK);
-  EXPECT_EQ(Other(file_).Number("select count(*) from comeform"), 41);
+  EXPECT_EQ(Other(file_).Number("select count(*) from comeform"), 601);
 }
 
 // While writing goes on, without a pause, the log is copied back into the
