@@ -18,17 +18,23 @@ std::optional<unsigned> CpusOfQuota(std::string_view cpu_max);
 // At least 1.
 unsigned UsableCpus();
 
+// What a page does most of the time it runs: compute (on an SQLite
+// catalogue, read in the process), or wait for a database server's answers.
+enum class PageWork { kComputes, kWaits };
+
 // The server's threads on `cpus` CPUs, each setting of 0 left to the CPUs:
-// one I/O thread per four CPUs (at least one), and page threads for the
-// CPUs the I/O threads leave (at least two, so that a page waiting for its
-// catalogue write never holds up every other). The two together are one per
-// CPU, so that under load the scheduler seldom stops a page half-way for
-// another of the server's threads.
+// one I/O thread per four CPUs (at least one), and at least two page
+// threads, so that a page waiting for its catalogue write never holds up
+// every other. Pages that compute get the CPUs the I/O threads leave: the
+// two together are one per CPU, so that under load the scheduler seldom
+// stops a page half-way for another of the server's threads. Pages that
+// wait get one thread per CPU.
 struct ThreadCounts {
   unsigned pages;
   unsigned io;
 };
-ThreadCounts CountThreads(unsigned cpus, unsigned pages_setting, unsigned io_setting);
+ThreadCounts CountThreads(unsigned cpus, PageWork work, unsigned pages_setting,
+                          unsigned io_setting);
 
 }  // namespace zelvo
 

@@ -98,8 +98,11 @@ int main(int argc, char** argv) {
     address = listen.empty() ? settings.listen : listen;
     const auto endpoint = zelvo::ParseListenAddress(address);
     const zelvo::Limits limits = zelvo::Limits::From(settings);
-    const auto [threads, io_threads] =
-        zelvo::CountThreads(zelvo::UsableCpus(), settings.threads, settings.io_threads);
+    const auto [threads, io_threads] = zelvo::CountThreads(
+        zelvo::UsableCpus(),
+        settings.backend == zelvo::Backend::kOdbc ? zelvo::PageWork::kWaits
+                                                  : zelvo::PageWork::kComputes,
+        settings.threads, settings.io_threads);
 
     RaiseDescriptorLimit();
     GiveLargeBlocksBack();

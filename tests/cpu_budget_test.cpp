@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace zelvo {
 namespace {
 
@@ -20,20 +22,29 @@ TEST(CpuBudgetTest, QuotaIsRoundedUpAndAbsentWhenUnlimitedOrMalformed) {
   EXPECT_GE(UsableCpus(), 1u);
 }
 
-TEST(CpuBudgetTest, PageAndIoThreadsTogetherAreOnePerCpuUnlessSet) {
+// Pages that compute share the CPUs with the I/O threads; pages that wait
+// for a database server have a thread per CPU.
+TEST(CpuBudgetTest, ThreadsOfComputingPagesAndIoThreadsAreOnePerCpuUnlessSet) {
+  constexpr PageWork kComputes = PageWork::kComputes, kWaits = PageWork::kWaits;
   const struct {
-    unsigned cpus, pages_setting, io_setting;
+    unsigned cpus;
+    PageWork work;
+    unsigned pages_setting, io_setting;
     unsigned pages, io;
   } cases[] = {
-      // {cpus, threads, io_threads} -> {page threads, I/O threads}
-      {1, 0, 0, 2, 1},   {2, 0, 0, 2, 1},  {4, 0, 0, 3, 1},  {8, 0, 0, 6, 2},
-      {15, 0, 0, 12, 3}, {16, 0, 0, 12, 4}, {8, 5, 0, 5, 2},  {8, 0, 6, 2, 6},
-      {8, 0, 12, 2, 12}, {8, 20, 3, 20, 3},
+      // {cpus, work, threads, io_threads} -> {page threads, I/O threads}
+      {1, kComputes, 0, 0, 2, 1},   {2, kComputes, 0, 0, 2, 1},  {4, kComputes, 0, 0, 3, 1},
+      {8, kComputes, 0, 0, 6, 2},   {15, kComputes, 0, 0, 12, 3}, {16, kComputes, 0, 0, 12, 4},
+      {8, kComputes, 5, 0, 5, 2},   {8, kComputes, 0, 6, 2, 6},  {8, kComputes, 0, 12, 2, 12},
+      {8, kComputes, 20, 3, 20, 3}, {1, kWaits, 0, 0, 2, 1},     {15, kWaits, 0, 0, 15, 3},
+      {8, kWaits, 0, 6, 8, 6},      {8, kWaits, 5, 0, 5, 2},
   };
   for (const auto& c : cases) {
-    const ThreadCounts counts = CountThreads(c.cpus, c.pages_setting, c.io_setting);
-    EXPECT_EQ(counts.pages, c.pages) << c.cpus << " " << c.pages_setting << " " << c.io_setting;
-    EXPECT_EQ(counts.io, c.io) << c.cpus << " " << c.pages_setting << " " << c.io_setting;
+    const ThreadCounts counts = CountThreads(c.cpus, c.work, c.pages_setting, c.io_setting);
+    const std::string what = std::to_string(c.cpus) + (c.work == kWaits ? " waits " : " computes ") +
+                             std::to_string(c.pages_setting) + " " + std::to_string(c.io_setting);
+    EXPECT_EQ(counts.pages, c.pages) << what;
+    EXPECT_EQ(counts.io, c.io) << what;
   }
 }
 
