@@ -22,7 +22,8 @@
 // and whenever writing pauses, the writer checkpoints it and truncates it
 // (readers that keep their read transactions short let that finish at
 // once; while a reader stays on older pages, a failed try at half the
-// limit is made again only after an eighth of the log's room to its limit). Group commit is in force only while a GroupCommitService lives;
+// limit is made again only after an eighth of the log's room to its
+// limit). Group commit is in force only while a GroupCommitService lives;
 // otherwise handles write for themselves.
 #ifndef ZELVO_PLATFORM_GROUP_COMMIT_H_
 #define ZELVO_PLATFORM_GROUP_COMMIT_H_

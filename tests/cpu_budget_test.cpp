@@ -41,7 +41,8 @@ TEST(CpuBudgetTest, ThreadsOfComputingPagesAndIoThreadsAreOnePerCpuUnlessSet) {
   };
   for (const auto& c : cases) {
     const ThreadCounts counts = CountThreads(c.cpus, c.work, c.pages_setting, c.io_setting);
-    const std::string what = std::to_string(c.cpus) + (c.work == kWaits ? " waits " : " computes ") +
+    const std::string what = std::to_string(c.cpus) +
+                             (c.work == kWaits ? " waits " : " computes ") +
                              std::to_string(c.pages_setting) + " " + std::to_string(c.io_setting);
     EXPECT_EQ(counts.pages, c.pages) << what;
     EXPECT_EQ(counts.io, c.io) << what;
