@@ -15,6 +15,7 @@
 #include "platform/change_ledger.h"
 #include "platform/data_failures.h"
 #include "platform/database_file.h"
+#include "platform/log_index_header.h"
 #include "platform/sqlite_access.h"
 #include "platform/sqlite_bind.h"
 #include "platform/statement_cache.h"
@@ -139,7 +140,7 @@ class SqliteWriter : public CatalogueWriter {
 
   bool Unchanged(const std::vector<TableColumn>& reads, uint64_t since, uint64_t now,
                  std::chrono::nanoseconds wait) override {
-    if (!ledger_.CheckedSince(now)) {
+    if (!ledger_.CheckedSince(now) && !NothingCommittedSinceLastCheck()) {
       std::unique_lock connection(db_mutex_, std::try_to_lock);
       if (connection) {
         // Another page's check may have answered meanwhile.
@@ -401,6 +402,12 @@ class SqliteWriter : public CatalogueWriter {
       Close();
       return IsPassing(rc) ? rc : SQLITE_CANTOPEN;
     }
+    {
+      // The connection has read the file (its page size), so the log index
+      // beside it is the one SQLite uses, and stays so while it is open.
+      std::lock_guard lock(header_mutex_);
+      index_ = LogIndexHeader::Map(path_);
+    }
     // What others committed while the writer held no connection is not
     // known.
     ledger_.ChangedEverything();
@@ -430,9 +437,25 @@ class SqliteWriter : public CatalogueWriter {
   // them in the ledger. Called with db_mutex_ held and the connection open.
   void CheckForOthers() {
     const uint64_t began = ledger_.CheckBegins();
+    // Read before the look: a commit after it changes the header, and one
+    // before it is what the look sees.
+    std::optional<LogIndexHeader::Bytes> header;
+    if (index_) header = index_->Read();
     const std::optional<int64_t> now = OthersVersion();
     ledger_.CheckEnded(began, !now || now != baseline_);
     baseline_ = now;
+    std::lock_guard lock(header_mutex_);
+    checked_header_ = now ? header : std::nullopt;
+  }
+
+  // Whether nothing was committed, by any connection, since the log index
+  // header was read for the last look: that look then holds for every
+  // moment up to now, and the pages need neither the writer's connection
+  // nor its next look. The writer's own commits change the header as much
+  // as others' do, so after each it looks again at once.
+  bool NothingCommittedSinceLastCheck() {
+    std::lock_guard lock(header_mutex_);
+    return checked_header_ && index_ && index_->Read() == *checked_header_;
   }
 
   // The size of one page in the log: the file's page and its frame header.
@@ -449,6 +472,11 @@ class SqliteWriter : public CatalogueWriter {
 
   void Close() {
     if (!db_) return;
+    {
+      std::lock_guard lock(header_mutex_);
+      index_.reset();
+      checked_header_.reset();
+    }
     version_.reset();
     baseline_.reset();
     log_frames_ = 0;
@@ -505,6 +533,11 @@ class SqliteWriter : public CatalogueWriter {
   // uses the connection, a page while it checks for others' commits.
   std::mutex db_mutex_;
   std::optional<int64_t> baseline_;  // others' version at the last check
+  // The log index of the file db_ has open, and its header as read for the
+  // last check; pages compare the two without db_mutex_.
+  std::mutex header_mutex_;
+  std::optional<LogIndexHeader> index_;
+  std::optional<LogIndexHeader::Bytes> checked_header_;
   int64_t log_frames_ = 0;   // pages in the log after the last commit
   int64_t frame_bytes_ = 0;  // what each takes
   int64_t restart_after_frames_ = 0;  // the log's length before the next try to begin it again

@@ -75,10 +75,11 @@ class CatalogueWriter {
   // after moment `since`, is still the answer in a read that began before
   // moment `now`: nothing it reads was changed by this process's commits
   // since, and no other connection has committed since (which the writer
-  // checks now, unless a check began after `now` already). While the
-  // writer is using its connection, waits up to `wait` for its next check
-  // (what reading the result again would cost). False when that cannot be
-  // known in time, as while the writer holds no connection.
+  // checks now, unless a check began after `now` already or the log index
+  // shows that nothing was committed since the last). While the writer is
+  // using its connection, waits up to `wait` for its next check (what
+  // reading the result again would cost). False when that cannot be known
+  // in time, as while the writer holds no connection.
   virtual bool Unchanged(const std::vector<TableColumn>& reads, uint64_t since, uint64_t now,
                          std::chrono::nanoseconds wait) = 0;
 };

@@ -113,6 +113,26 @@ TEST_P(RememberedAcrossAChangeTest, AnswersAsTheCatalogueStandsAfterTheCommit) {
 INSTANTIATE_TEST_SUITE_P(Changes, RememberedAcrossAChangeTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// While the writer's connection stays open, the pages learn whether others
+// committed after its last look from the log index's header, without the
+// writer: another program's commit between two of the writer's is seen
+// every time.
+TEST_F(RememberedResultsTest, AnotherProgramsCommitBetweenTheWritersIsSeen) {
+  const std::string popular = "select count(*) from learning where hits>5";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    PageWrites("update learning set hits=hits+1 where articleid=3");
+    EXPECT_EQ(Read(popular), 1);
+    EXPECT_EQ(Read(popular), 1);  // remembered
+    OtherWrites("update learning set hits=9 where articleid=1");
+    EXPECT_EQ(Read(popular), 2);
+    PageWrites("update learning set hits=hits+1 where articleid=2");
+    EXPECT_EQ(Read(popular), 2);
+    OtherWrites("update learning set hits=0 where articleid=1");
+    EXPECT_EQ(Read(popular), 1);
+  }
+}
+
 // A trigger another program adds makes a statement the writer has kept
 // prepared write more than it did: SQLite prepares it again, and the
 // commit is noted for what it does now.
