@@ -402,12 +402,6 @@ class SqliteWriter : public CatalogueWriter {
       Close();
       return IsPassing(rc) ? rc : SQLITE_CANTOPEN;
     }
-    {
-      // The connection has read the file (its page size), so the log index
-      // beside it is the one SQLite uses, and stays so while it is open.
-      std::lock_guard lock(header_mutex_);
-      index_ = LogIndexHeader::Map(path_);
-    }
     // What others committed while the writer held no connection is not
     // known.
     ledger_.ChangedEverything();
@@ -446,6 +440,10 @@ class SqliteWriter : public CatalogueWriter {
     baseline_ = now;
     std::lock_guard lock(header_mutex_);
     checked_header_ = now ? header : std::nullopt;
+    // Holding the write lock, the connection has the log index open.
+    if (!index_ && sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE) {
+      index_ = LogIndexHeader::Of(db_);
+    }
   }
 
   // Whether nothing was committed, by any connection, since the log index

@@ -1,39 +1,45 @@
 #include "platform/log_index_header.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
+#include <string_view>
 
 namespace zelvo {
 namespace {
 
-// The whole header as SQLite sizes it (two copies and the checkpoint's
-// counts); a log index shorter than that was never set up.
-constexpr off_t kIndexHeaderBytes = 136;
+// The size of the pieces SQLite maps the log index in; a mapping already
+// made is asked for with the same size.
+constexpr int kIndexPieceBytes = 32768;
+
+bool InWalMode(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  bool wal = false;
+  if (sqlite3_prepare_v2(db, "pragma main.journal_mode", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    wal = mode && std::string_view(mode) == "wal";
+  }
+  sqlite3_finalize(stmt);
+  return wal;
+}
 
 }  // namespace
 
-std::optional<LogIndexHeader> LogIndexHeader::Map(const std::string& database_path) {
-  const int fd = open((database_path + "-shm").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  void* mapped = MAP_FAILED;
-  if (fstat(fd, &st) == 0 && st.st_size >= kIndexHeaderBytes) {
-    mapped = mmap(nullptr, kBytes, PROT_READ, MAP_SHARED, fd, 0);
+std::optional<LogIndexHeader> LogIndexHeader::Of(sqlite3* db) {
+  // Asked first: for a database in another mode, mapping would make it a
+  // log index.
+  if (!InWalMode(db)) return std::nullopt;
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap) {
+    return std::nullopt;
   }
-  close(fd);  // the mapping stays
-  if (mapped == MAP_FAILED) return std::nullopt;
-  return LogIndexHeader(static_cast<const unsigned char*>(mapped));
-}
-
-LogIndexHeader::~LogIndexHeader() = default;
-
-void LogIndexHeader::Unmap::operator()(const unsigned char* p) const {
-  munmap(const_cast<unsigned char*>(p), kBytes);
+  volatile void* mapped = nullptr;
+  // Not extended: only a piece the connection has mapped already.
+  if (file->pMethods->xShmMap(file, 0, kIndexPieceBytes, 0, &mapped) != SQLITE_OK || !mapped) {
+    return std::nullopt;
+  }
+  return LogIndexHeader(mapped);
 }
 
 LogIndexHeader::Bytes LogIndexHeader::Read() const {
@@ -41,7 +47,7 @@ LogIndexHeader::Bytes LogIndexHeader::Read() const {
   // Another process writes this memory: the copy is taken once, and what
   // the caller read before it (as a moment) stays before it.
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  std::memcpy(bytes.data(), mapped_.get(), kBytes);
+  std::memcpy(bytes.data(), const_cast<const void*>(mapped_), kBytes);
   std::atomic_thread_fence(std::memory_order_seq_cst);
   return bytes;
 }

@@ -7,22 +7,29 @@
 // connection: its length of the log in pages, the log's salts (new each time
 // the log begins again from its start) and the running checksum of the log's
 // contents. So two reads of it that are the same show that nothing was
-// committed between them; a checkpoint, which only copies the log back into
-// the file, leaves it as it was.
+// committed between them. A checkpoint that copies the log back into the
+// file leaves it as it was; one that also empties the log writes it anew,
+// which reads as a change.
 //
 // The header is read without SQLite's locks. A read made while a commit
 // rewrites it may mix the two, and then matches neither: it can only say
 // "changed". The copy read is the first of the two SQLite keeps, which it
 // writes last. Layout: https://sqlite.org/walformat.html ("The WAL-Index
 // Format").
+//
+// The memory is the one SQLite mapped for a connection, asked of SQLite's
+// own file object: opening the "-shm" file anew and closing it would drop
+// every lock this process holds on it (POSIX locks belong to the process,
+// and go with any descriptor of the file), and another process could then
+// set the index up again under SQLite's feet.
 #ifndef ZELVO_PLATFORM_LOG_INDEX_HEADER_H_
 #define ZELVO_PLATFORM_LOG_INDEX_HEADER_H_
 
+#include <sqlite3.h>
+
 #include <array>
 #include <cstddef>
-#include <memory>
 #include <optional>
-#include <string>
 
 namespace zelvo {
 
@@ -32,26 +39,17 @@ class LogIndexHeader {
   static constexpr size_t kBytes = 48;
   using Bytes = std::array<unsigned char, kBytes>;
 
-  // Maps the log index of the catalogue at database_path, read-only.
-  // nullopt when it is missing or shorter than its header. The caller keeps
-  // a connection to the catalogue open meanwhile (SQLite may remove and
-  // make anew a log index no connection has open, and this one would then
-  // read the old one).
-  static std::optional<LogIndexHeader> Map(const std::string& database_path);
-
-  LogIndexHeader(LogIndexHeader&&) noexcept = default;
-  LogIndexHeader& operator=(LogIndexHeader&&) noexcept = default;
-  ~LogIndexHeader();
+  // The log index of db's main database as SQLite has it mapped for db;
+  // nullopt when the database is not in WAL mode or db has no log index
+  // open. Valid while db stays open; used from any thread.
+  static std::optional<LogIndexHeader> Of(sqlite3* db);
 
   // The header as it stands now.
   Bytes Read() const;
 
  private:
-  explicit LogIndexHeader(const unsigned char* mapped) : mapped_(mapped) {}
-  struct Unmap {
-    void operator()(const unsigned char* p) const;
-  };
-  std::unique_ptr<const unsigned char, Unmap> mapped_;
+  explicit LogIndexHeader(const volatile void* mapped) : mapped_(mapped) {}
+  const volatile void* mapped_;
 };
 
 }  // namespace zelvo

@@ -1,0 +1,98 @@
+// The log index header as the pages read it: every commit changes it, by
+// whichever connection and after the log began again from its start, and
+// nothing that only reads or copies the log back does.
+#include "platform/log_index_header.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+namespace zelvo {
+namespace {
+
+class LogIndexHeaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zelvo-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    path_ = (dir_ / "catalogue.db").string();
+    writer_ = OpenDb();
+    Exec(writer_, "pragma journal_mode=wal");
+    Exec(writer_, "create table t (n integer)");
+    other_ = OpenDb();
+    Exec(other_, "select count(*) from t");  // opens the log index
+  }
+
+  void TearDown() override {
+    sqlite3_close(other_);
+    sqlite3_close(writer_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  sqlite3* OpenDb() const {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+  }
+
+  static void Exec(sqlite3* db, const std::string& sql) {
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sql << ": " << sqlite3_errmsg(db);
+  }
+
+  std::filesystem::path dir_;
+  std::string path_;
+  sqlite3* writer_ = nullptr;
+  sqlite3* other_ = nullptr;
+};
+
+TEST_F(LogIndexHeaderTest, ChangesWithEveryCommitAndNothingElse) {
+  std::optional<LogIndexHeader> index = LogIndexHeader::Of(other_);
+  ASSERT_TRUE(index);
+  struct Step {
+    const char* what;
+    bool by_other;
+    const char* sql;
+    bool changes;
+  };
+  const Step steps[] = {
+      {"a commit", false, "insert into t values (1)", true},
+      {"another connection's commit", true, "insert into t values (2)", true},
+      {"a read", true, "select count(*) from t", false},
+      {"a read transaction", false, "begin; select * from t; commit", false},
+      {"a transaction rolled back", true, "begin; insert into t values (3); rollback", false},
+      {"a commit of nothing", false, "begin immediate; commit", false},
+      {"copying the log back", true, "pragma wal_checkpoint(passive)", false},
+      {"a commit in place", false, "update t set n=n+1", true},
+      {"a commit that changes nothing", false, "update t set n=n", false},
+      {"beginning the log again", false, "pragma wal_checkpoint(restart)", false},
+      {"the first commit after", true, "insert into t values (4)", true},
+      // Emptying the log writes the header anew: a change, though nothing
+      // was committed, which costs only a look by the writer.
+      {"truncating the log", false, "pragma wal_checkpoint(truncate)", true},
+      {"a commit into the empty log", false, "insert into t values (5)", true},
+  };
+  LogIndexHeader::Bytes before = index->Read();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Exec(step.by_other ? other_ : writer_, step.sql);
+    const LogIndexHeader::Bytes after = index->Read();
+    EXPECT_EQ(after != before, step.changes);
+    before = after;
+  }
+}
+
+TEST_F(LogIndexHeaderTest, NoneOutsideWalMode) {
+  sqlite3_close(other_);
+  other_ = nullptr;
+  Exec(writer_, "pragma journal_mode=delete");
+  EXPECT_FALSE(LogIndexHeader::Of(writer_));
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-shm"));
+}
+
+}  // namespace
+}  // namespace zelvo
