@@ -9,27 +9,24 @@
 #include <filesystem>
 #include <string>
 
+#include "catalogue_fixture.h"
+
 namespace zelvo {
 namespace {
 
-class LogIndexHeaderTest : public ::testing::Test {
+class LogIndexHeaderTest : public CatalogueTest {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelvo-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = (dir_ / "catalogue.db").string();
+    CatalogueTest::SetUp();
     writer_ = OpenDb();
-    Exec(writer_, "pragma journal_mode=wal");
-    Exec(writer_, "create table t (n integer)");
     other_ = OpenDb();
-    Exec(other_, "select count(*) from t");  // opens the log index
+    Exec(other_, "select count(*) from comeform");  // opens the log index
   }
 
   void TearDown() override {
     sqlite3_close(other_);
     sqlite3_close(writer_);
-    std::filesystem::remove_all(dir_);
+    CatalogueTest::TearDown();
   }
 
   sqlite3* OpenDb() const {
@@ -44,8 +41,6 @@ class LogIndexHeaderTest : public ::testing::Test {
         << sql << ": " << sqlite3_errmsg(db);
   }
 
-  std::filesystem::path dir_;
-  std::string path_;
   sqlite3* writer_ = nullptr;
   sqlite3* other_ = nullptr;
 };
@@ -60,21 +55,21 @@ TEST_F(LogIndexHeaderTest, ChangesWithEveryCommitAndNothingElse) {
     bool changes;
   };
   const Step steps[] = {
-      {"a commit", false, "insert into t values (1)", true},
-      {"another connection's commit", true, "insert into t values (2)", true},
-      {"a read", true, "select count(*) from t", false},
-      {"a read transaction", false, "begin; select * from t; commit", false},
-      {"a transaction rolled back", true, "begin; insert into t values (3); rollback", false},
+      {"a commit", false, "insert into comeform (comeform) values ('a')", true},
+      {"another connection's commit", true, "insert into comeform (comeform) values ('b')", true},
+      {"a read", true, "select count(*) from comeform", false},
+      {"a read transaction", false, "begin; select * from comeform; commit", false},
+      {"a transaction rolled back", true, "begin; insert into comeform (comeform) values ('c'); rollback", false},
       {"a commit of nothing", false, "begin immediate; commit", false},
       {"copying the log back", true, "pragma wal_checkpoint(passive)", false},
-      {"a commit in place", false, "update t set n=n+1", true},
-      {"a commit that changes nothing", false, "update t set n=n", false},
+      {"a commit in place", false, "update comeform set userid='u'", true},
+      {"a commit that changes nothing", false, "update comeform set userid=userid", false},
       {"beginning the log again", false, "pragma wal_checkpoint(restart)", false},
-      {"the first commit after", true, "insert into t values (4)", true},
+      {"the first commit after", true, "insert into comeform (comeform) values ('d')", true},
       // Emptying the log writes the header anew: a change, though nothing
       // was committed, which costs only a look by the writer.
       {"truncating the log", false, "pragma wal_checkpoint(truncate)", true},
-      {"a commit into the empty log", false, "insert into t values (5)", true},
+      {"a commit into the empty log", false, "insert into comeform (comeform) values ('e')", true},
   };
   LogIndexHeader::Bytes before = index->Read();
   for (const Step& step : steps) {
