@@ -13,6 +13,7 @@
 #include "platform/database_file.h"
 #include "platform/group_commit.h"
 #include "platform/like_pattern.h"
+#include "platform/shared_file_map.h"
 #include "platform/sqlite_bind.h"
 #include "platform/sql_dialect.h"
 #include "platform/sqlite_access.h"
@@ -37,9 +38,12 @@ constexpr size_t kRememberedReads = 64;
 // system's file cache. There is one handle per page thread, so each
 // megabyte here counts that many times in resident memory (8 MiB made 120
 // of the 230 MiB of zelvo-serve under allmovie.asp on 30,000 movies, and
-// answered no page faster). There is no memory map: SQLite drops a
-// handle's map whole at its first read after another connection's commit
-// (the movie page commits on every view), and each map counts again too.
+// answered no page faster). SQLite's own memory map is not used: it
+// drops a handle's map whole at its first read after another connection's
+// commit (the movie page commits on every view), and each map counts again
+// too. The pages a handle does not hold are copied from the one map of the
+// file the process shares (platform/shared_file_map.h), without a system
+// call.
 constexpr int64_t kMaxCacheBytes = int64_t{2} << 20;
 // How long opening a file that was moved in under the catalogue's name waits
 // for the handles still open on the old one: the pages' close as the pages
@@ -58,6 +62,10 @@ const bool kNoMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == S
 const bool kPagesOfTheirOwn =
     sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, static_cast<int>(-kMaxCacheBytes / 1024)) ==
     SQLITE_OK;
+// Every connection of the process reads a file through one map of it
+// (platform/shared_file_map.h), registered after the settings above,
+// which SQLite takes only before it initializes.
+const bool kSharedMaps = (UseSharedFileMaps(), true);
 
 [[noreturn]] void FailOpen(sqlite3* db, const std::string& why) {
   sqlite3_close_v2(db);

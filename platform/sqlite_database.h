@@ -7,9 +7,10 @@
 // a file beside it that cannot be made, the catalogue is read as immutable.
 // The handle stays reusable while the path names the file it opened (and,
 // read as immutable, while that file is unchanged). Each handle's page
-// cache is sized for the file (up to 8 MiB). Statements are translated to
-// SQLite's dialect and prepared once per handle; only the first statement
-// of a text is run.
+// cache is sized for the file (up to 2 MiB); the pages it does not hold are
+// copied from one map of the file that the whole process shares.
+// Statements are translated to SQLite's dialect and prepared once per
+// handle; only the first statement of a text is run.
 // LIKE has the pages' meaning (platform/like_pattern.h).
 // Cursors step their statement as the rows are read. The count of a result
 // is taken with count(*), and the small results that Connection.Execute

@@ -12,10 +12,10 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "platform/database.h"
+#include "tests/support/process_locks.h"
 #include "values/failure.h"
 
 namespace zelvo {
@@ -93,26 +93,6 @@ class GroupCommitTest : public ::testing::Test {
 
   int64_t Hits() { return Other(file_).Number("select hits from learning where articleid=1"); }
 
-  // Whether this process holds a lock on byte `at` of the file, as the
-  // kernel lists it.
-  static bool LocksByte(const fs::path& file, long at) {
-    struct stat st {};
-    if (stat(file.c_str(), &st) != 0) return false;
-    std::ifstream locks("/proc/locks");
-    const std::string inode = ":" + std::to_string(st.st_ino);
-    for (std::string line; std::getline(locks, line);) {
-      std::istringstream fields(line);
-      std::string number, kind, mode, type, pid, device;
-      long start = -1;
-      fields >> number >> kind >> mode >> type >> pid >> device >> start;
-      if (kind == "POSIX" && pid == std::to_string(getpid()) && device.ends_with(inode) &&
-          start == at) {
-        return true;
-      }
-    }
-    return false;
-  }
-
   fs::path folder_, file_, mount_;
 };
 
@@ -153,7 +133,7 @@ TEST_F(GroupCommitTest, TheLogIndexStaysLockedByThisProcess) {
   auto handle = Open();
   for (int i = 0; i < 3; ++i) handle->Run("update learning set hits=hits+1 where articleID=1", {});
   handle->Run("select hits from learning where articleid=1", {});
-  EXPECT_TRUE(LocksByte(file_.string() + "-shm", 128));
+  EXPECT_TRUE(ProcessLocksByte(file_.string() + "-shm", 128));
   EXPECT_EQ(Hits(), 3);
 }
 
