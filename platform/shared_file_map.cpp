@@ -110,6 +110,7 @@ sqlite3_vfs* base_vfs = nullptr;  // SQLite's own, set before registering
 struct MappedFile {
   sqlite3_file header;        // pMethods: kMethods
   SharedMap* map = nullptr;   // a database file's, when it has one
+  int64_t limit = 0;          // the connection's mmap_size
   sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 static_assert(sizeof(MappedFile) % alignof(sqlite3_int64) == 0);
@@ -124,14 +125,44 @@ int Close(sqlite3_file* file) {
   return rc;
 }
 
-int Read(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
-  MappedFile* f = Of(file);
+// Where the bytes [offset, offset + amount) of a database file stand in its
+// map; null when they cannot be read from it.
+const unsigned char* Mapped(MappedFile* f, sqlite3_int64 offset, int amount) {
   const int64_t end = offset + amount;
-  if (f->map && f->map->base && end <= kMapReach && f->map->Reaches(end)) {
-    std::memcpy(data, f->map->base + offset, static_cast<size_t>(amount));
+  if (!f->map || !f->map->base || end > kMapReach || !f->map->Reaches(end)) return nullptr;
+  return f->map->base + offset;
+}
+
+int Read(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
+  if (const unsigned char* bytes = Mapped(Of(file), offset, amount)) {
+    std::memcpy(data, bytes, static_cast<size_t>(amount));
     return SQLITE_OK;
   }
   return RealMethods(file)->xRead(Real(file), data, amount, offset);
+}
+
+// A page read in place, for a connection whose mmap_size reaches it.
+int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** page) {
+  const unsigned char* bytes =
+      offset + amount <= Of(file)->limit ? Mapped(Of(file), offset, amount) : nullptr;
+  *page = const_cast<unsigned char*>(bytes);
+  return SQLITE_OK;
+}
+
+// SQLite lets go of one page, or of the whole map when any connection has
+// committed since its last read: the map stays for as long as the file is
+// open.
+int Unfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
+
+// The connection's mmap_size is kept here: SQLite's own file object is
+// never asked to map the file.
+int FileControl(sqlite3_file* file, int op, void* arg) {
+  if (op != SQLITE_FCNTL_MMAP_SIZE) return RealMethods(file)->xFileControl(Real(file), op, arg);
+  auto* limit = static_cast<sqlite3_int64*>(arg);
+  const sqlite3_int64 wanted = *limit;
+  *limit = Of(file)->limit;
+  if (wanted >= 0) Of(file)->limit = wanted;
+  return SQLITE_OK;
 }
 
 int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
@@ -167,7 +198,7 @@ constexpr sqlite3_io_methods kMethods = {
     Lock,
     [](sqlite3_file* f, int level) { return RealMethods(f)->xUnlock(Real(f), level); },
     [](sqlite3_file* f, int* out) { return RealMethods(f)->xCheckReservedLock(Real(f), out); },
-    [](sqlite3_file* f, int op, void* arg) { return RealMethods(f)->xFileControl(Real(f), op, arg); },
+    FileControl,
     [](sqlite3_file* f) { return RealMethods(f)->xSectorSize(Real(f)); },
     [](sqlite3_file* f) { return RealMethods(f)->xDeviceCharacteristics(Real(f)); },
     [](sqlite3_file* f, int region, int size, int extend, void volatile** out) {
@@ -178,12 +209,8 @@ constexpr sqlite3_io_methods kMethods = {
     },
     [](sqlite3_file* f) { RealMethods(f)->xShmBarrier(Real(f)); },
     [](sqlite3_file* f, int remove) { return RealMethods(f)->xShmUnmap(Real(f), remove); },
-    [](sqlite3_file* f, sqlite3_int64 offset, int amount, void** page) {
-      return RealMethods(f)->xFetch(Real(f), offset, amount, page);
-    },
-    [](sqlite3_file* f, sqlite3_int64 offset, void* page) {
-      return RealMethods(f)->xUnfetch(Real(f), offset, page);
-    },
+    Fetch,
+    Unfetch,
 };
 
 // The map a database file is read through: the one the process has of the

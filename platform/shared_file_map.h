@@ -10,13 +10,15 @@
 // each map counted again in resident memory.
 //
 // UseSharedFileMaps() makes a VFS over SQLite's own the process's default.
-// It differs in one thing: a page of a database file is copied from one
-// read-only map of the file (MAP_SHARED, so it shows the file as every
-// connection and process writes it), shared by every connection of the
-// process on that file, without a system call. The map is made when the
-// first connection opens the file and let go when the last one closes it.
-// A read past the file's end, or past what the map reaches, is a plain
-// read. The log and the other files beside the database are read plainly.
+// It differs in one thing: a database file is read through one read-only
+// map of it (MAP_SHARED, so it shows the file as every connection and
+// process writes it), shared by every connection of the process on that
+// file. A connection whose mmap_size reaches a page reads it in place; the
+// others copy it from the map, without a system call. Dropping the map at a
+// commit costs nothing: it is made when the first connection opens the file
+// and let go when the last one closes it. A read past the file's end, or
+// past what the map reaches, is a plain read; the log and the other files
+// beside the database are read plainly.
 //
 // A read through the map must never go past the file's end, which would
 // fault. The size is known from the file at its opening, from this

@@ -38,13 +38,15 @@ constexpr size_t kRememberedReads = 64;
 // system's file cache. There is one handle per page thread, so each
 // megabyte here counts that many times in resident memory (8 MiB made 120
 // of the 230 MiB of zelvo-serve under allmovie.asp on 30,000 movies, and
-// answered no page faster). SQLite's own memory map is not used: it
-// drops a handle's map whole at its first read after another connection's
-// commit (the movie page commits on every view), and each map counts again
-// too. The pages a handle does not hold are copied from the one map of the
-// file the process shares (platform/shared_file_map.h), without a system
-// call.
+// answered no page faster).
 constexpr int64_t kMaxCacheBytes = int64_t{2} << 20;
+// Pages of the file up to this far are read in place from the one map of
+// it that the process shares (platform/shared_file_map.h), not copied into
+// the page cache: after each commit, by whichever connection, a handle
+// reads every page it needs again. SQLite's own map would be one per
+// handle, dropped whole at each such commit (the movie page commits on
+// every view), and counted again in resident memory for each handle.
+constexpr int64_t kMapBytes = int64_t{1} << 30;
 // How long opening a file that was moved in under the catalogue's name waits
 // for the handles still open on the old one: the pages' close as the pages
 // end, the writer's once writing pauses for a moment.
@@ -540,9 +542,10 @@ std::string Pragma(sqlite3* db, const char* sql) {
   return value;
 }
 
-// The page cache sized for the file; a connection setting, which does not
-// change the file.
+// Reads in place from the shared map, and the page cache sized for the
+// file; connection settings, which do not change the file.
 void TuneReads(sqlite3* db) {
+  Pragma(db, ("pragma mmap_size=" + std::to_string(kMapBytes)).c_str());
   const int64_t bytes =
       std::stoll(Pragma(db, "pragma page_count")) * std::stoll(Pragma(db, "pragma page_size"));
   const int64_t kib = std::max<int64_t>(std::min(bytes, kMaxCacheBytes) / 1024, 2000);

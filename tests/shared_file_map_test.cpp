@@ -1,6 +1,7 @@
-// Reading database files through one map per process: what is read is the
-// file as it stands now, whoever changed it; no connection's close drops
-// another's locks; a file moved in under the name is read as itself.
+// Reading database files through one map per process, in place or copied:
+// what is read is the file as it stands now, whoever changed it; no
+// connection's close drops another's locks; a file moved in under the name
+// is read as itself.
 #include "platform/shared_file_map.h"
 
 #include <fcntl.h>
@@ -87,6 +88,18 @@ class DatabaseFile {
     const int rc = file_->pMethods->xRead(file_, bytes.data(), amount, offset);
     return {rc, bytes};
   }
+  // The bytes read in place, or "(not mapped)".
+  std::string Fetch(sqlite3_int64 offset, int amount) {
+    void* page = nullptr;
+    EXPECT_EQ(file_->pMethods->xFetch(file_, offset, amount, &page), SQLITE_OK);
+    if (!page) return "(not mapped)";
+    std::string bytes(static_cast<const char*>(page), amount);
+    file_->pMethods->xUnfetch(file_, offset, page);
+    return bytes;
+  }
+  void SetMapLimit(sqlite3_int64 limit) {
+    EXPECT_EQ(file_->pMethods->xFileControl(file_, SQLITE_FCNTL_MMAP_SIZE, &limit), SQLITE_OK);
+  }
   int Lock(int level) { return file_->pMethods->xLock(file_, level); }
   int Unlock(int level) { return file_->pMethods->xUnlock(file_, level); }
 
@@ -125,6 +138,27 @@ TEST_F(SharedFileMapTest, ReadsTheFileAsAnotherProgramLeftIt) {
 
 // Connections that come and go beside one that stays (a health check's,
 // say) neither drop its locks nor leave descriptors behind.
+// In place only as far as the connection's mmap_size and the file reach.
+TEST_F(SharedFileMapTest, PagesAreReadInPlaceWithinTheLimitAndTheFile) {
+  const fs::path path = dir_ / "pages";
+  const int other = open(path.c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(other, 0);
+  const std::string a(4096, 'a'), b(4096, 'b');
+  ASSERT_EQ(pwrite(other, a.data(), a.size(), 0), 4096);
+  ASSERT_EQ(pwrite(other, b.data(), b.size(), 4096), 4096);
+  DatabaseFile file(path);
+  EXPECT_EQ(file.Fetch(0, 4096), "(not mapped)");  // mmap_size 0
+  file.SetMapLimit(4096);
+  EXPECT_EQ(file.Fetch(0, 4096), a);
+  EXPECT_EQ(file.Fetch(4096, 4096), "(not mapped)");
+  file.SetMapLimit(1 << 20);
+  EXPECT_EQ(file.Fetch(4096, 4096), b);
+  EXPECT_EQ(file.Fetch(8192, 4096), "(not mapped)");  // past the end
+  ASSERT_EQ(pwrite(other, a.data(), a.size(), 4096), 4096);
+  EXPECT_EQ(file.Fetch(4096, 4096), a);
+  close(other);
+}
+
 TEST_F(SharedFileMapTest, ConnectionsComingAndGoingLeaveTheOthersLocksAndNoDescriptors) {
   const fs::path path = dir_ / "catalogue.db";
   MakeDatabase(path, "one", "wal");
