@@ -32,14 +32,14 @@ constexpr size_t kRememberedCounts = 256;
 // remembered, for as many texts.
 constexpr size_t kRememberedReadRows = 16;
 constexpr size_t kRememberedReads = 64;
-// Each handle's page cache holds the file up to this much: the pages read on
-// every request (the listings' first rows, the indexes' upper levels) fit,
-// and what a page reads once (allmovie.asp's every title) comes from the
-// system's file cache. There is one handle per page thread, so each
-// megabyte here counts that many times in resident memory (8 MiB made 120
-// of the 230 MiB of zelvo-serve under allmovie.asp on 30,000 movies, and
-// answered no page faster).
-constexpr int64_t kMaxCacheBytes = int64_t{2} << 20;
+// Each handle's page cache takes its pages from one block of this size,
+// which SQLite writes through as soon as the cache is made. The file's
+// pages are read in place (kMapBytes), so the cache holds little more than
+// the pages read from the log and those being written. There is one handle
+// per page thread, so each megabyte here counts that many times in resident
+// memory: 2 MiB made 26 of the 100 MiB of zelvo-serve under allmovie.asp on
+// 30,000 movies.
+constexpr int64_t kMaxCacheBytes = int64_t{256} << 10;
 // Pages of the file up to this far are read in place from the one map of
 // it that the process shares (platform/shared_file_map.h), not copied into
 // the page cache: after each commit, by whichever connection, a handle
