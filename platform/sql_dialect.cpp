@@ -290,4 +290,49 @@ std::string CountingSql(std::string_view sql) {
   return "select count(*) from (" + std::string(sql.substr(0, end)) + ") counted";
 }
 
+std::optional<KeyedSql> KeyedForm(std::string_view sql) {
+  const std::vector<Token> tokens = Tokenize(sql);
+  std::vector<size_t> solid;  // the tokens that are not blanks
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind != Token::kSpace) solid.push_back(i);
+  }
+  const auto is = [&](size_t k, Token::Kind kind) {
+    return k < solid.size() && tokens[solid[k]].kind == kind;
+  };
+  const auto text = [&](size_t k) { return tokens[solid[k]].text; };
+  const auto is_word = [&](size_t k, std::string_view word) {
+    return is(k, Token::kWord) && EqualsIgnoreCase(text(k), word);
+  };
+  const auto is_punct = [&](size_t k, char c) { return is(k, Token::kPunct) && text(k)[0] == c; };
+  size_t end = solid.size();
+  while (end > 0 && is_punct(end - 1, ';')) --end;
+  if (!is_word(0, "select") || !is_punct(1, '*') || !is_word(2, "from") || !is(3, Token::kWord)) {
+    return std::nullopt;
+  }
+  const bool direction = is_word(end - 1, "asc") || is_word(end - 1, "desc");
+  const size_t key = end - (direction ? 2 : 1);
+  if (key < 6 || !is(key, Token::kWord) || !is_word(key - 1, "by") || !is_word(key - 2, "order") ||
+      !(is_word(4, "where") || key - 2 == 4)) {
+    return std::nullopt;
+  }
+  int depth = 0;
+  for (size_t k = 4; k < key - 2; ++k) {
+    if (is_punct(k, '(')) ++depth;
+    if (is_punct(k, ')')) --depth;
+    if (depth != 0) continue;
+    for (std::string_view word : {"join", "group", "having", "union", "intersect", "except",
+                                  "window", "limit", "offset", "order", "natural"}) {
+      if (is_word(k, word)) return std::nullopt;
+    }
+    if (is_punct(k, ',')) return std::nullopt;
+  }
+  if (depth != 0) return std::nullopt;
+  KeyedSql keyed{std::string(text(3)), std::string(text(key)), ""};
+  const size_t star = solid[1];
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    keyed.keys += i == star ? std::string_view(keyed.key) : tokens[i].text;
+  }
+  return keyed;
+}
+
 }  // namespace zelvo

@@ -19,6 +19,7 @@
 #ifndef ZELVO_PLATFORM_SQL_DIALECT_H_
 #define ZELVO_PLATFORM_SQL_DIALECT_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,19 @@ std::string TranslateSql(std::string_view sql, SqlDialect dialect);
 // left out, so that the database may count through an index; one that a
 // row limit (top, limit, offset, fetch) depends on is kept.
 std::string CountingSql(std::string_view sql);
+
+// A statement whose rows can be read again from their keys alone: "select *
+// from T [where ...] order by K [asc|desc]" (sql in SQLite's dialect), with
+// no join, grouping, compound or row limit at its top level, so that its rows
+// are rows of T, in the order of K. If K is T's integer key, `keys` gives
+// the keys of the same rows in the same order.
+struct KeyedSql {
+  std::string table;
+  std::string key;
+  std::string keys;  // "select K from T ..."
+};
+// nullopt when sql is not of that form; whether K is T's key it cannot tell.
+std::optional<KeyedSql> KeyedForm(std::string_view sql);
 
 }  // namespace zelvo
 

@@ -32,6 +32,16 @@ constexpr size_t kRememberedCounts = 256;
 // remembered, for as many texts.
 constexpr size_t kRememberedReadRows = 16;
 constexpr size_t kRememberedReads = 64;
+// The keys of the rows a statement of one table gave are remembered up to
+// this many rows, for as many statements with their parameters.
+constexpr size_t kRememberedKeys = 4096;
+constexpr size_t kRememberedKeySets = 256;
+// Reading a row by its key walks down the table's tree, which costs about
+// as much as stepping over a few rows of a scan; so the keys are worth
+// remembering only for a statement that stepped over at least this many
+// rows of its table for each row it gave (a title search), not for one that
+// reads its rows in order through an index.
+constexpr int kScannedPerRow = 4;
 // Each handle's page cache takes its pages from one block of this size,
 // which SQLite writes through as soon as the cache is made. The file's
 // pages are read in place (kMapBytes), so the cache holds little more than
@@ -361,11 +371,79 @@ class SqliteDatabase : public DatabaseHandle {
     return {reading.version, reading.since, ReadsOf(sql, reading), cost};
   }
 
+  // How the rows of sql are read again from their keys, when they can be
+  // (KeyedForm, platform/sql_dialect.h, with the key the table's integer
+  // key and one of the columns of st, sql prepared).
+  struct KeyedReads {
+    std::string keys;    // the statement of the keys, for what it reads
+    std::string row;     // the statement of one row by its key
+    size_t key_column;  // of sql's columns
+    // Whether its keys are worth remembering (kScannedPerRow), as its first
+    // run to the end, or to a row past those known, showed.
+    std::optional<bool> worth;
+  };
+  std::optional<KeyedReads>& KeyedReadsOf(std::string_view sql, const SqliteStatement& st) {
+    auto it = keyed_reads_.find(std::string(sql));
+    if (it != keyed_reads_.end()) return it->second;
+    std::optional<KeyedReads> reads;
+    const std::optional<KeyedSql> form = KeyedForm(TranslateSql(sql, SqlDialect::kSqlite));
+    if (form && IsIntegerKey(form->table, form->key)) {
+      for (size_t c = 0; c < st.columns->size(); ++c) {
+        if (!EqualsIgnoreCase((*st.columns)[c], form->key)) continue;
+        reads = KeyedReads{form->keys,
+                           "select * from " + form->table + " where " + form->key + "=?", c,
+                           std::nullopt};
+        break;
+      }
+    }
+    return keyed_reads_.emplace(std::string(sql), std::move(reads)).first->second;
+  }
+
+  // The keys of the first rows of a statement with its parameters (key
+  // CountKey), remembered from a read whose result still holds in `now`;
+  // the entry, brought up to date, or null.
+  struct RememberedKeys {
+    Remembered when;
+    std::vector<int64_t> keys;
+    bool complete;  // the keys of every row
+  };
+  const RememberedKeys* KeysOf(const std::string& key, const Reading& now) {
+    auto it = keysets_.find(key);
+    return it != keysets_.end() && StillHolds(it->second.when, now) ? &it->second : nullptr;
+  }
+  void RememberKeys(const std::string& key, const std::string& keys_sql, const Reading& reading,
+                    std::chrono::nanoseconds cost, std::vector<int64_t> keys, bool complete) {
+    if (keys.size() > kRememberedKeys) return;
+    if (keysets_.size() >= kRememberedKeySets) keysets_.clear();
+    keysets_[key] = {{reading.version, reading.since, ReadsOf(keys_sql, reading), cost},
+                     std::move(keys),
+                     complete};
+  }
+
   [[noreturn]] void Fail() const {
     throw Failure(kStatementFailed, std::string("[SQLite] ") + sqlite3_errmsg(db_));
   }
 
  private:
+  // Whether column is the whole primary key of table, of type integer: a
+  // key that names one row.
+  bool IsIntegerKey(const std::string& table, const std::string& column) {
+    const char* type = nullptr;
+    int primary_key = 0;
+    if (sqlite3_table_column_metadata(db_, "main", table.c_str(), column.c_str(), &type, nullptr,
+                                      nullptr, &primary_key, nullptr) != SQLITE_OK ||
+        !primary_key || !type || !EqualsIgnoreCase(type, "integer")) {
+      return false;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db_, "select count(*) from pragma_table_info(?) where pk > 0", -1, &stmt,
+                       nullptr);
+    sqlite3_bind_text(stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    const bool alone = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+    sqlite3_finalize(stmt);
+    return alone;
+  }
+
   // Counts with a count(*) around the statement; a statement that cannot
   // be put inside one is stepped through instead.
   int64_t Count(std::string_view sql, const std::vector<Variant>& params) {
@@ -418,6 +496,8 @@ class SqliteDatabase : public DatabaseHandle {
   std::optional<uint64_t> held_since_;  // the writer's moment before it began
   std::unordered_map<std::string, RememberedCount> counts_;
   std::unordered_map<std::string, RememberedRead> reads_;
+  std::unordered_map<std::string, std::optional<KeyedReads>> keyed_reads_;
+  std::unordered_map<std::string, RememberedKeys> keysets_;
   std::optional<AccessRecorder> recorder_;  // with a writer: what statements read
 };
 
@@ -468,6 +548,140 @@ class SqliteCursor : public RowCursor {
   std::vector<Variant> params_;
 };
 
+// Reads a statement's rows, all of one table, by their keys where it knows
+// them: remembered from an earlier run of the statement with the same
+// parameters, or noted as the statement itself is stepped, which gives the
+// rows past those (the known ones skipped). A row is read by its key only
+// when a field of it is asked for, so moving past rows reads nothing.
+class KeyedCursor : public RowCursor {
+ public:
+  struct Known {
+    std::vector<int64_t> keys;
+    bool complete = false;
+  };
+
+  // form stays with the handle, which outlives its cursors; key is the
+  // statement's with its parameters (CountKey).
+  KeyedCursor(SqliteDatabase& db, std::string sql, std::vector<Variant> params, std::string key,
+              std::unique_ptr<SqliteStatement> st, SqliteDatabase::KeyedReads& form,
+              Known known, SqliteDatabase::Reading reading)
+      : RowCursor(db, st->columns),
+        db_(&db),
+        sql_(std::move(sql)),
+        params_(std::move(params)),
+        key_(std::move(key)),
+        st_(std::move(st)),
+        form_(form),
+        keys_(std::move(known.keys)),
+        complete_(known.complete),
+        reading_(reading) {
+    sqlite3_stmt_status(st_->stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+  }
+
+  ~KeyedCursor() override { Close(); }
+
+  bool Next() override {
+    Statement();
+    ++position_;
+    on_statement_ = false;
+    row_read_ = false;
+    if (position_ < keys_.size()) return true;
+    if (!complete_) Step();
+    if (position_ < keys_.size()) return true;
+    position_ = keys_.size();
+    return false;
+  }
+
+  Variant Field(size_t column) override {
+    Statement();
+    if (on_statement_) return ReadField(*st_, static_cast<int>(column));
+    if (!row_read_) ReadRow();
+    return ReadField(*row_, static_cast<int>(column));
+  }
+
+  // The rows are read again by their keys; the statement stays where it is.
+  void Rewind() override {
+    Statement();
+    position_ = kBeforeFirst;
+    on_statement_ = row_read_ = false;
+  }
+
+  int64_t CountRows() override {
+    Statement();
+    return db_->CountRows(sql_, params_);
+  }
+
+  void Release() override {
+    if (noted_) {
+      const int scanned = sqlite3_stmt_status(st_->stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+      form_.worth = scanned >= kScannedPerRow * static_cast<int64_t>(std::max<size_t>(stepped_, 1));
+      if (*form_.worth) {
+        db_->RememberKeys(key_, form_.keys, reading_, cost_, std::move(keys_), complete_);
+      }
+    }
+    db_->GiveBack(sql_, std::move(st_));
+    if (row_) db_->GiveBack(form_.row, std::move(row_));
+  }
+
+ private:
+  static constexpr size_t kBeforeFirst = static_cast<size_t>(-1);
+
+  void Statement() const {
+    if (closed()) {
+      throw Failure(kObjectClosed, "Operation is not allowed when the object is closed");
+    }
+  }
+
+  // Steps the statement to the row at position_, past the rows whose keys
+  // are known, noting the keys of the others.
+  void Step() {
+    const auto began = std::chrono::steady_clock::now();
+    while (stepped_ <= position_) {
+      const int rc = sqlite3_step(st_->stmt);
+      if (rc == SQLITE_DONE) {
+        keys_.resize(stepped_);
+        complete_ = noted_ = true;
+        break;
+      }
+      if (rc != SQLITE_ROW) db_->Fail();
+      if (stepped_ == keys_.size()) {
+        keys_.push_back(sqlite3_column_int64(st_->stmt, static_cast<int>(form_.key_column)));
+        noted_ = true;
+      }
+      ++stepped_;
+    }
+    on_statement_ = stepped_ == position_ + 1;
+    cost_ += std::chrono::steady_clock::now() - began;
+  }
+
+  void ReadRow() {
+    if (!row_) row_ = db_->Acquire(form_.row, [&] { return form_.row; });
+    sqlite3_reset(row_->stmt);
+    if (sqlite3_bind_int64(row_->stmt, 1, keys_[position_]) != SQLITE_OK) db_->Fail();
+    const int rc = sqlite3_step(row_->stmt);
+    if (rc == SQLITE_DONE) throw Failure(kStatementFailed, "[SQLite] A row of the result is gone");
+    if (rc != SQLITE_ROW) db_->Fail();
+    row_read_ = true;
+  }
+
+  SqliteDatabase* db_;
+  std::string sql_;
+  std::vector<Variant> params_;
+  const std::string key_;
+  std::unique_ptr<SqliteStatement> st_;    // stepped for the rows past the known keys
+  std::unique_ptr<SqliteStatement> row_;   // one row by its key
+  SqliteDatabase::KeyedReads& form_;
+  std::vector<int64_t> keys_;
+  bool complete_;
+  const SqliteDatabase::Reading reading_;  // the keys hold for it
+  size_t position_ = kBeforeFirst;
+  size_t stepped_ = 0;          // rows the statement has stepped
+  bool on_statement_ = false;   // the statement stands on the row at position_
+  bool row_read_ = false;       // row_ holds the row at position_
+  bool noted_ = false;          // keys were added to what was known
+  std::chrono::nanoseconds cost_{0};
+};
+
 std::unique_ptr<RowCursor> SqliteDatabase::Open(std::string_view sql,
                                                 const std::vector<Variant>& params) {
   std::unique_ptr<SqliteStatement> st =
@@ -493,6 +707,16 @@ std::unique_ptr<RowCursor> SqliteDatabase::Open(std::string_view sql,
     const int rc = sqlite3_step(st->stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail();
     return nullptr;
+  }
+  if (writer_) {
+    if (std::optional<KeyedReads>& form = KeyedReadsOf(sql, *st); form && form->worth != false) {
+      const Reading reading = Read();
+      std::string key = CountKey(sql, params);
+      KeyedCursor::Known known;
+      if (const RememberedKeys* kept = KeysOf(key, reading)) known = {kept->keys, kept->complete};
+      return std::make_unique<KeyedCursor>(*this, std::string(sql), params, std::move(key),
+                                           std::move(st), *form, std::move(known), reading);
+    }
   }
   return std::make_unique<SqliteCursor>(*this, std::string(sql), std::move(st), params);
 }

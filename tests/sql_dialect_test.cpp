@@ -146,6 +146,50 @@ TEST(SqlDialectTest, CountingLeavesOutAnOrderThatCannotChangeTheCount) {
   }
 }
 
+// Only a statement whose rows are rows of its one table, in the order of one
+// column, has a statement of their keys; whether that column is the
+// table's key is for the database to say.
+TEST(SqlDialectTest, KeyedFormIsTheStatementOfTheKeysOfTheSameRows) {
+  struct Case {
+    const char* sql;
+    const char* keys;  // "" when the statement has no keyed form
+  } cases[] = {
+      {"select * from learning where title Like ? order by articleid",
+       "select articleid from learning where title Like ? order by articleid"},
+      {"SELECT * FROM learning WHERE typeid=? and canlook<>3 ORDER BY articleid DESC;",
+       "SELECT articleid FROM learning WHERE typeid=? and canlook<>3 ORDER BY articleid DESC;"},
+      {"select * from learning order by articleid",
+       "select articleid from learning order by articleid"},
+      {"select * from learning where articleid in (select nameid from movieurl group by nameid "
+       "order by nameid) order by articleid",
+       "select articleid from learning where articleid in (select nameid from movieurl group by "
+       "nameid order by nameid) order by articleid"},
+      {"select * from learning where title='order by x' order by articleid",
+       "select articleid from learning where title='order by x' order by articleid"},
+      {"select * from learning where title Like ?", ""},
+      {"select * from learning order by hits desc, articleid", ""},
+      {"select * from learning order by articleid limit 5", ""},
+      {"select * from learning, type where type=typeid order by articleid", ""},
+      {"select * from learning join type on type=typeid order by articleid", ""},
+      {"select * from learning l where l.hits>0 order by articleid", ""},
+      {"select * from learning group by typeid order by articleid", ""},
+      {"select * from learning union select * from learning order by articleid", ""},
+      {"select title from learning order by articleid", ""},
+      {"select distinct * from learning order by articleid", ""},
+      {"select * from learning order by learning.articleid", ""},
+      {"select * from learning where (hits>0 order by articleid", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const std::optional<KeyedSql> keyed = KeyedForm(c.sql);
+    EXPECT_EQ(keyed ? keyed->keys : "", c.keys);
+    if (keyed) {
+      EXPECT_EQ(keyed->table, "learning");
+      EXPECT_EQ(keyed->key, "articleid");
+    }
+  }
+}
+
 // Local date and time a number of seconds from now.
 std::string LocalTimeFromNow(int64_t seconds) {
   const std::time_t t = std::time(nullptr) + seconds;
