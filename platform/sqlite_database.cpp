@@ -38,9 +38,9 @@ constexpr size_t kRememberedKeys = 4096;
 constexpr size_t kRememberedKeySets = 256;
 // Reading a row by its key walks down the table's tree, which costs about
 // as much as stepping over a few rows of a scan; so the keys are worth
-// remembering only for a statement that stepped over at least this many
-// rows of its table for each row it gave (a title search), not for one that
-// reads its rows in order through an index.
+// remembering only when the statement stepped over at least this many rows
+// of its table for each row it gave (a title search for a rare word), never
+// for one that reads its rows through an index.
 constexpr int kScannedPerRow = 4;
 // Each handle's page cache takes its pages from one block of this size,
 // which SQLite writes through as soon as the cache is made. The file's
@@ -378,9 +378,9 @@ class SqliteDatabase : public DatabaseHandle {
     std::string keys;    // the statement of the keys, for what it reads
     std::string row;     // the statement of one row by its key
     size_t key_column;  // of sql's columns
-    // Whether its keys are worth remembering (kScannedPerRow), as its first
-    // run to the end, or to a row past those known, showed.
-    std::optional<bool> worth;
+    // The statement read its rows through an index, not stepping over the
+    // table's: its keys are not worth remembering (kScannedPerRow).
+    bool indexed = false;
   };
   std::optional<KeyedReads>& KeyedReadsOf(std::string_view sql, const SqliteStatement& st) {
     auto it = keyed_reads_.find(std::string(sql));
@@ -391,8 +391,7 @@ class SqliteDatabase : public DatabaseHandle {
       for (size_t c = 0; c < st.columns->size(); ++c) {
         if (!EqualsIgnoreCase((*st.columns)[c], form->key)) continue;
         reads = KeyedReads{form->keys,
-                           "select * from " + form->table + " where " + form->key + "=?", c,
-                           std::nullopt};
+                           "select * from " + form->table + " where " + form->key + "=?", c};
         break;
       }
     }
@@ -613,9 +612,10 @@ class KeyedCursor : public RowCursor {
 
   void Release() override {
     if (noted_) {
-      const int scanned = sqlite3_stmt_status(st_->stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
-      form_.worth = scanned >= kScannedPerRow * static_cast<int64_t>(std::max<size_t>(stepped_, 1));
-      if (*form_.worth) {
+      const int64_t scanned = sqlite3_stmt_status(st_->stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+      const int64_t rows = static_cast<int64_t>(std::max<size_t>(stepped_, 1));
+      form_.indexed = scanned < rows;
+      if (scanned >= kScannedPerRow * rows) {
         db_->RememberKeys(key_, form_.keys, reading_, cost_, std::move(keys_), complete_);
       }
     }
@@ -709,7 +709,7 @@ std::unique_ptr<RowCursor> SqliteDatabase::Open(std::string_view sql,
     return nullptr;
   }
   if (writer_) {
-    if (std::optional<KeyedReads>& form = KeyedReadsOf(sql, *st); form && form->worth != false) {
+    if (std::optional<KeyedReads>& form = KeyedReadsOf(sql, *st); form && !form->indexed) {
       const Reading reading = Read();
       std::string key = CountKey(sql, params);
       KeyedCursor::Known known;
