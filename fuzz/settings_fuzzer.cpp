@@ -3,6 +3,8 @@
 // that names it; nothing else escapes.
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -14,6 +16,8 @@ using zelvo::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string file = "/tmp/zelvo-settings-fuzz-" + std::to_string(getpid()) + ".toml";
+  static const bool removed_at_exit = std::atexit([] { std::remove(file.c_str()); }) == 0;
+  (void)removed_at_exit;
   std::ofstream(file, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   try {

@@ -42,15 +42,19 @@ flashurl2 = ""
 
 class SettingsTest : public ::testing::Test {
  protected:
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
   std::filesystem::path Write(const std::string& text) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("zelvo-settings-" + std::to_string(::getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-    const auto file = dir / "site.toml";
+    std::filesystem::create_directories(dir_);
+    const auto file = dir_ / "site.toml";
     std::ofstream(file) << text;
     return file;
   }
+
+  const std::filesystem::path dir_ =
+      std::filesystem::temp_directory_path() /
+      ("zelvo-settings-" + std::to_string(::getpid()) + "-" +
+       ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(SettingsTest, ReadsEveryKey) {
