@@ -766,14 +766,11 @@ std::string Pragma(sqlite3* db, const char* sql) {
   return value;
 }
 
-// Reads in place from the shared map, and the page cache sized for the
-// file; connection settings, which do not change the file.
-void TuneReads(sqlite3* db) {
+// Reads in place from the shared map; a connection setting, which does not
+// change the file. The page cache keeps SQLite's default size (2000 KiB),
+// its first pages from the block of kMaxCacheBytes.
+void MapReads(sqlite3* db) {
   Pragma(db, ("pragma mmap_size=" + std::to_string(kMapBytes)).c_str());
-  const int64_t bytes =
-      std::stoll(Pragma(db, "pragma page_count")) * std::stoll(Pragma(db, "pragma page_size"));
-  const int64_t kib = std::max<int64_t>(std::min(bytes, kMaxCacheBytes) / 1024, 2000);
-  Pragma(db, ("pragma cache_size=-" + std::to_string(kib)).c_str());
 }
 
 std::string_view TextOf(sqlite3_value* value) {
@@ -879,7 +876,7 @@ std::unique_ptr<DatabaseHandle> OpenSqliteDatabase(const std::string& path) {
   // An empty file would pass for a database without tables.
   if (Pragma(db, "pragma page_count") == "0") FailOpen(db, "the file holds no database");
   Pragma(db, "pragma synchronous=normal");
-  TuneReads(db);
+  MapReads(db);
   // A file the process may not write keeps its writes to itself, to fail.
   std::shared_ptr<CatalogueWriter> writer =
       sqlite3_db_readonly(db, "main") == 0 ? WriterFor(path) : nullptr;

@@ -6,9 +6,9 @@
 // reading pages work, writing statements fail. When even reading would need
 // a file beside it that cannot be made, the catalogue is read as immutable.
 // The handle stays reusable while the path names the file it opened (and,
-// read as immutable, while that file is unchanged). Each handle's page
-// cache is sized for the file (up to 2 MiB); pages of the file are read in
-// place from one map of it that the whole process shares.
+// read as immutable, while that file is unchanged). Pages of the file are
+// read in place from one map of it that the whole process shares; each
+// handle's page cache holds little but the pages read from the log.
 // Statements are translated to SQLite's dialect and prepared once per
 // handle; only the first statement of a text is run.
 // LIKE has the pages' meaning (platform/like_pattern.h).
