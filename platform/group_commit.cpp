@@ -53,30 +53,28 @@ bool IsPassing(int rc) {
   }
 }
 
-// One statement waiting to be written, with the page thread waiting for it
-// (none once it is kept).
+struct Waiter;
+
+// One statement waiting to be written, with the page waiting for it (none
+// once it is kept).
 struct Pending {
   std::string sql;
   std::vector<Variant> params;
-  struct Waiter* waiter = nullptr;
+  std::shared_ptr<Waiter> waiter;
 };
 
 // A page waiting for its statement. Each has its own condition, so that a
-// commit wakes only the pages whose statements it holds.
+// commit wakes only the pages whose statements it holds. The writer sets
+// the answers with its lock held and wakes the pages after letting it go,
+// so that a page woken does not wait at once for that lock; the waiter is
+// shared so that it lives until it is woken, whether or not its page saw
+// the answer and went on already.
 struct Waiter {
   std::optional<CatalogueWriter::Outcome> outcome;
   std::optional<std::string> refused;  // the database's reason for refusing the statement
   std::condition_variable answered;
 
-  // Called with the writer's lock held.
-  void Answer(CatalogueWriter::Outcome given) {
-    outcome = given;
-    answered.notify_one();
-  }
-  void Refuse(std::string reason) {
-    refused = std::move(reason);
-    answered.notify_one();
-  }
+  bool done() const { return outcome || refused; }
 };
 
 class SqliteWriter : public CatalogueWriter {
@@ -97,15 +95,15 @@ class SqliteWriter : public CatalogueWriter {
     if (delayed_) {
       // The database takes nothing now: keep the write and let the page go on.
       if (kept_.size() >= options_.max_kept) throw TooManyKept();
-      kept_.push_back({sql, params});
+      kept_.push_back({sql, params, nullptr});
       return Outcome::kKept;
     }
-    Waiter waiter;
-    queue_.push_back({sql, params, &waiter});
+    const auto waiter = std::make_shared<Waiter>();
+    queue_.push_back({sql, params, waiter});
     wake_.notify_one();
-    waiter.answered.wait(lock, [&] { return waiter.outcome || waiter.refused; });
-    if (waiter.refused) throw Failure(kStatementFailed, "[SQLite] " + *waiter.refused);
-    return *waiter.outcome;
+    waiter->answered.wait(lock, [&] { return waiter->done(); });
+    if (waiter->refused) throw Failure(kStatementFailed, "[SQLite] " + *waiter->refused);
+    return *waiter->outcome;
   }
 
   size_t kept() const {
@@ -210,24 +208,33 @@ class SqliteWriter : public CatalogueWriter {
       const int rc = Commit(batch, refused);
       lock.lock();
       retrying_ = 0;
+      std::vector<std::shared_ptr<Waiter>> answered;
       if (rc == SQLITE_OK) {
         for (size_t i = 0; i < batch.size(); ++i) {
           if (!batch[i].waiter) continue;
           if (refused[i]) {
-            batch[i].waiter->Refuse(*refused[i]);
+            batch[i].waiter->refused = std::move(refused[i]);
           } else {
-            batch[i].waiter->Answer(Outcome::kCommitted);
+            batch[i].waiter->outcome = Outcome::kCommitted;
           }
+          answered.push_back(std::move(batch[i].waiter));
         }
         if (delayed_) Recovered(kept_before);
       } else {
-        Delayed(rc, batch);
+        answered = Delayed(rc, batch);
       }
+      // The pages woken and the next batch need the lock; what the batch
+      // holds is freed without it.
+      lock.unlock();
+      for (const std::shared_ptr<Waiter>& w : answered) w->answered.notify_one();
+      answered.clear();
+      batch.clear();
+      lock.lock();
     }
   }
 
-  // Called with the lock held.
-  void Delayed(int rc, std::vector<Pending>& batch) {
+  // Called with the lock held; the pages to wake, their answer set.
+  std::vector<std::shared_ptr<Waiter>> Delayed(int rc, std::vector<Pending>& batch) {
     {
       std::lock_guard connection(db_mutex_);
       if (db_) last_error_ = sqlite3_errmsg(db_);
@@ -241,9 +248,11 @@ class SqliteWriter : public CatalogueWriter {
       retry_delay_ = std::min(retry_delay_ * 2, std::chrono::duration_cast<Clock::duration>(kLastRetry));
     }
     retry_at_ = Clock::now() + retry_delay_;
+    std::vector<std::shared_ptr<Waiter>> answered;
     for (Pending& p : batch) {
-      if (p.waiter) p.waiter->Answer(Outcome::kKept);
-      p.waiter = nullptr;
+      if (!p.waiter) continue;
+      p.waiter->outcome = Outcome::kKept;
+      answered.push_back(std::move(p.waiter));
     }
     kept_.insert(kept_.begin(), std::make_move_iterator(batch.begin()),
                  std::make_move_iterator(batch.end()));
@@ -251,6 +260,7 @@ class SqliteWriter : public CatalogueWriter {
                       "catalogue writes to " + path_ + " are delayed: " + last_error_ + "; " +
                           std::to_string(kept_.size()) +
                           " kept in memory, to be written when the database takes them");
+    return answered;
   }
 
   // Called with the lock held.
