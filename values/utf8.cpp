@@ -1,5 +1,13 @@
 #include "values/utf8.h"
 
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace zelvo {
 namespace {
 
@@ -16,17 +24,84 @@ size_t CodePointBytes(std::string_view s, size_t i) {
   return len;
 }
 
+// The start of s that is taken 16 bytes at a time: whole blocks in which
+// every continuation byte stands where a lead byte before it puts one, and
+// no lead byte lacks one, up to `most` code points. In such text each
+// character is one lead byte (or ASCII byte) and the continuation bytes
+// that follow, which is what CodePointBytes reads, so counting is counting
+// the bytes that are not continuation bytes. Ends at a character's start.
+struct WellFormedStart {
+  size_t bytes = 0;
+  size_t code_points = 0;
+};
+
+WellFormedStart SkipWellFormed(std::string_view s, size_t most) {
+  WellFormedStart start;
+#ifdef __SSE2__
+  // As signed bytes, continuation bytes 0x80-0xBF are -128..-65, and the
+  // lead bytes of two, three and four bytes begin at 0xC0, 0xE0 and 0xF0
+  // (-64, -32, -16) and end at 0xF7 (-9).
+  const auto below = [](__m128i b, int x) { return _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(x))); };
+  const auto above = [](__m128i b, int x) { return _mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(x))); };
+  // cur moved k bytes on, its first k bytes the last k of the block before.
+  const auto on = [](__m128i cur, __m128i before, auto k) {
+    return _mm_or_si128(_mm_slli_si128(cur, decltype(k)::value), _mm_srli_si128(before, 16 - decltype(k)::value));
+  };
+  __m128i lead2_before = _mm_setzero_si128(), lead3_before = lead2_before, lead4_before = lead2_before;
+  size_t i = 0, n = 0;
+  for (; s.size() - i >= 16; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const __m128i continuation = below(b, -64);
+    const __m128i ends = below(b, -8);
+    const __m128i lead2 = _mm_and_si128(above(b, -65), ends);
+    const __m128i lead3 = _mm_and_si128(above(b, -33), ends);
+    const __m128i lead4 = _mm_and_si128(above(b, -17), ends);
+    const __m128i expected = _mm_or_si128(
+        on(lead2, lead2_before, std::integral_constant<int, 1>{}),
+        _mm_or_si128(on(lead3, lead3_before, std::integral_constant<int, 2>{}),
+                     on(lead4, lead4_before, std::integral_constant<int, 3>{})));
+    if (_mm_movemask_epi8(_mm_xor_si128(expected, continuation)) != 0) break;
+    const size_t here = 16 - std::popcount(static_cast<unsigned>(_mm_movemask_epi8(continuation)));
+    if (n + here > most) break;
+    n += here;
+    lead2_before = lead2;
+    lead3_before = lead3;
+    lead4_before = lead4;
+  }
+  // The last character may go on past what was taken, or lack bytes the
+  // text does not have: it is read one byte at a time with the rest.
+  size_t lead = i;
+  while (lead > 0 && i - lead < 3 && (static_cast<unsigned char>(s[lead - 1]) >> 6) == 2) --lead;
+  if (lead > 0) {
+    const unsigned char b0 = static_cast<unsigned char>(s[lead - 1]);
+    const size_t len = (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 1;
+    if (lead - 1 + len > i) {
+      i = lead - 1;
+      --n;
+    }
+  }
+  start.bytes = i;
+  start.code_points = n;
+#else
+  (void)s;
+  (void)most;
+#endif
+  return start;
+}
+
 }  // namespace
 
 size_t CodePointCount(std::string_view s) {
-  size_t n = 0;
-  for (size_t i = 0; i < s.size(); ++n) i += CodePointBytes(s, i);
+  const WellFormedStart start = SkipWellFormed(s, SIZE_MAX);
+  size_t n = start.code_points;
+  for (size_t i = start.bytes; i < s.size(); ++n) i += CodePointBytes(s, i);
   return n;
 }
 
 std::string FirstCodePoints(std::string_view s, size_t n) {
-  size_t i = 0;
-  for (; n > 0 && i < s.size(); --n) i += CodePointBytes(s, i);
+  const WellFormedStart start = SkipWellFormed(s, n);
+  size_t i = start.bytes;
+  for (n -= start.code_points; n > 0 && i < s.size(); --n) i += CodePointBytes(s, i);
   return std::string(s.substr(0, i));
 }
 
