@@ -1,6 +1,5 @@
 #include "values/utf8.h"
 
-#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -61,7 +60,9 @@ WellFormedStart SkipWellFormed(std::string_view s, size_t most) {
         _mm_or_si128(on(lead3, lead3_before, std::integral_constant<int, 2>{}),
                      on(lead4, lead4_before, std::integral_constant<int, 3>{})));
     if (_mm_movemask_epi8(_mm_xor_si128(expected, continuation)) != 0) break;
-    const size_t here = 16 - std::popcount(static_cast<unsigned>(_mm_movemask_epi8(continuation)));
+    // The continuation bytes of the block, summed in two halves.
+    const __m128i halves = _mm_sad_epu8(_mm_and_si128(continuation, _mm_set1_epi8(1)), _mm_setzero_si128());
+    const size_t here = 16 - static_cast<size_t>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
     if (n + here > most) break;
     n += here;
     lead2_before = lead2;
