@@ -156,6 +156,14 @@ class SqliteWriter : public CatalogueWriter {
   }
 
  private:
+  // A prepared statement of the writer's connection.
+  struct Prepared {
+    Prepared(sqlite3_stmt* made, StatementAccess what) : stmt(made), access(std::move(what)) {}
+    ~Prepared() { sqlite3_finalize(stmt); }
+    sqlite3_stmt* stmt;
+    StatementAccess access;  // what the statement reads and may change
+  };
+
   Failure TooManyKept() const {
     return Failure(kStatementFailed, "[SQLite] The catalogue takes no writes (" + last_error_ +
                                          ") and " + std::to_string(kept_.size()) +
@@ -280,7 +288,7 @@ class SqliteWriter : public CatalogueWriter {
   int Commit(const std::vector<Pending>& batch, std::vector<std::optional<std::string>>& refused) {
     std::lock_guard connection(db_mutex_);
     if (int rc = Open(); rc != SQLITE_OK) return rc;
-    if (int rc = Exec("begin immediate"); rc != SQLITE_OK) return rc;
+    if (int rc = Step(begin_, "begin immediate"); rc != SQLITE_OK) return rc;
     // Holding the write lock, the writer sees every commit of others that
     // came before its own, and none can come until it lets the lock go.
     CheckForOthers();
@@ -296,7 +304,7 @@ class SqliteWriter : public CatalogueWriter {
       }
     }
     ledger_.Committing(std::move(written));
-    const int rc = Exec("commit");
+    const int rc = Step(commit_, "commit");
     ledger_.Committed();
     if (rc != SQLITE_OK) {
       Rollback();
@@ -422,19 +430,33 @@ class SqliteWriter : public CatalogueWriter {
   // The version of the file that only other connections' commits change
   // (SQLite's data_version); nullopt when it cannot be read.
   std::optional<int64_t> OthersVersion() {
-    if (!version_) {
-      sqlite3_stmt* made = nullptr;
-      if (sqlite3_prepare_v3(db_, "pragma data_version", -1, SQLITE_PREPARE_PERSISTENT, &made,
-                             nullptr) != SQLITE_OK) {
-        sqlite3_finalize(made);
-        return std::nullopt;
-      }
-      version_ = std::make_unique<Prepared>(made, StatementAccess{});
-    }
+    if (Kept(version_, "pragma data_version") != SQLITE_OK) return std::nullopt;
     std::optional<int64_t> version;
     if (sqlite3_step(version_->stmt) == SQLITE_ROW) version = sqlite3_column_int64(version_->stmt, 0);
     sqlite3_reset(version_->stmt);
     return version;
+  }
+
+  // Prepares sql into slot unless it is there from before: the statements
+  // each commit runs are parsed once per connection.
+  int Kept(std::unique_ptr<Prepared>& slot, const char* sql) {
+    if (slot) return SQLITE_OK;
+    sqlite3_stmt* made = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &made, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(made);
+      return rc;
+    }
+    slot = std::make_unique<Prepared>(made, StatementAccess{});
+    return SQLITE_OK;
+  }
+
+  // Runs the statement of a transaction's begin or end kept in slot.
+  int Step(std::unique_ptr<Prepared>& slot, const char* sql) {
+    if (int rc = Kept(slot, sql); rc != SQLITE_OK) return rc;
+    const int rc = sqlite3_step(slot->stmt);
+    sqlite3_reset(slot->stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
   }
 
   // Looks for commits of other connections since the last look, and notes
@@ -486,6 +508,8 @@ class SqliteWriter : public CatalogueWriter {
       checked_header_.reset();
     }
     version_.reset();
+    begin_.reset();
+    commit_.reset();
     baseline_.reset();
     log_frames_ = 0;
     restart_after_frames_ = 0;
@@ -527,15 +551,9 @@ class SqliteWriter : public CatalogueWriter {
   BackgroundCheckpoint checkpoints_;
   std::optional<FileClaim> claim_;  // on the file db_ has open
   sqlite3* db_ = nullptr;  // the writer thread's own
-  // A prepared statement of the writer's connection.
-  struct Prepared {
-    Prepared(sqlite3_stmt* made, StatementAccess what) : stmt(made), access(std::move(what)) {}
-    ~Prepared() { sqlite3_finalize(stmt); }
-    sqlite3_stmt* stmt;
-    StatementAccess access;  // what the statement reads and may change
-  };
   StatementCache<Prepared> cache_;
   std::unique_ptr<Prepared> version_;  // "pragma data_version"
+  std::unique_ptr<Prepared> begin_, commit_;  // of each batch's transaction
   std::optional<AccessRecorder> recorder_;  // what the statements prepared access
   // Guards db_ and what goes with it: the writer thread holds it while it
   // uses the connection, a page while it checks for others' commits.
