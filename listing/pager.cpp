@@ -55,8 +55,14 @@ Variant ShowPage1(PageObject& page, const Variant& totalnumber, const Variant& m
 )x"_crlf);
     const std::string option_start =
         R"(<option value=")" + std::string(pager.menu_prefix) + category + "&amp;page=";
-    for (Variant n = 1; LessEqual(n, last_page).truth(); n = Add(n, 1)) {
-      out.Text(option_start + n.text() + R"(">第)" + n.text() + "页</option>\r\n");
+    // One option per page: a catalogue of 30,000 movies has over a thousand.
+    // The page count is whole, or Null when the listing's count is.
+    const int64_t pages = last_page.is_null() ? 0 : last_page.whole();
+    std::string option;
+    for (int64_t n = 1; n <= pages; ++n) {
+      const std::string number = std::to_string(n);
+      option.assign(option_start).append(number).append(R"(">第)").append(number).append("页</option>\r\n");
+      out.Text(option);
     }
     out.Text("</select>");
   });
