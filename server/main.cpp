@@ -43,7 +43,17 @@ void RaiseDescriptorLimit() {
 // goes back to the system when freed; by default glibc raises that size to
 // the largest block freed so far, and from then on keeps such blocks in its
 // heaps, up to one answer for every page thread.
-void GiveLargeBlocksBack() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
+//
+// Setting that size also fixes the free memory a heap keeps at its end at
+// 128 KiB, less than one answer of a listing on a large catalogue (280 KB
+// for newmovie.asp on 30,000 movies). Each such answer freed was then given
+// back, which stops every thread of the process to drop the pages from its
+// address tables, and the next answer faulted them in again, zeroed: a
+// heap keeps up to 2 MiB free at its end now.
+void GiveLargeBlocksBack() {
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 2 << 20);
+}
 
 std::string Url(const boost::asio::ip::tcp::endpoint& endpoint) {
   std::ostringstream url;
