@@ -430,7 +430,7 @@ class SqliteWriter : public CatalogueWriter {
   // The version of the file that only other connections' commits change
   // (SQLite's data_version); nullopt when it cannot be read.
   std::optional<int64_t> OthersVersion() {
-    if (Kept(version_, "pragma data_version") != SQLITE_OK) return std::nullopt;
+    if (PrepareOnce(version_, "pragma data_version") != SQLITE_OK) return std::nullopt;
     std::optional<int64_t> version;
     if (sqlite3_step(version_->stmt) == SQLITE_ROW) version = sqlite3_column_int64(version_->stmt, 0);
     sqlite3_reset(version_->stmt);
@@ -439,7 +439,7 @@ class SqliteWriter : public CatalogueWriter {
 
   // Prepares sql into slot unless it is there from before: the statements
   // each commit runs are parsed once per connection.
-  int Kept(std::unique_ptr<Prepared>& slot, const char* sql) {
+  int PrepareOnce(std::unique_ptr<Prepared>& slot, const char* sql) {
     if (slot) return SQLITE_OK;
     sqlite3_stmt* made = nullptr;
     const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &made, nullptr);
@@ -453,7 +453,7 @@ class SqliteWriter : public CatalogueWriter {
 
   // Runs the statement of a transaction's begin or end kept in slot.
   int Step(std::unique_ptr<Prepared>& slot, const char* sql) {
-    if (int rc = Kept(slot, sql); rc != SQLITE_OK) return rc;
+    if (int rc = PrepareOnce(slot, sql); rc != SQLITE_OK) return rc;
     const int rc = sqlite3_step(slot->stmt);
     sqlite3_reset(slot->stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
