@@ -49,10 +49,10 @@ void RaiseDescriptorLimit() {
 // for newmovie.asp on 30,000 movies). Each such answer freed was then given
 // back, which stops every thread of the process to drop the pages from its
 // address tables, and the next answer faulted them in again, zeroed: a
-// heap keeps up to 2 MiB free at its end now.
+// heap keeps up to 1 MiB free at its end now.
 void GiveLargeBlocksBack() {
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  mallopt(M_TRIM_THRESHOLD, 2 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 20);
 }
 
 std::string Url(const boost::asio::ip::tcp::endpoint& endpoint) {
