@@ -14,6 +14,9 @@ TEST(GbkTest, EncodesDecodesAndReferencesWhatItCannotHold) {
   EXPECT_EQ(DecodeGbk("\xCA\xD7\xD2\xB3"), "首页");
   EXPECT_EQ(EncodeGbk("a😀b"), "a&#128512;b");
   EXPECT_EQ(EncodeGbk("\xE2\x80\xA6"), "\xA1\xAD");  // the ellipsis
+  // Three-byte characters that are not two bytes in GBK: one byte, none.
+  EXPECT_EQ(EncodeGbk("中€文"), "\xD6\xD0\x80\xCE\xC4");
+  EXPECT_EQ(EncodeGbk("中한文"), "\xD6\xD0&#54620;\xCE\xC4");
   EXPECT_EQ(PercentEncodeGbk("动作 A-1"), "%B6%AF%D7%F7%20A%2D1");
   EXPECT_EQ(PercentDecodeGbk("%B6%AF%D7%F7+A%zz", true), "动作 A%zz");
   EXPECT_EQ(HtmlEncode(R"(<b a="1">&)"), "&lt;b a=&quot;1&quot;&gt;&amp;");

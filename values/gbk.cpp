@@ -99,26 +99,11 @@ size_t AsciiRun(const char* p, const char* end) {
   return static_cast<size_t>(q - p);
 }
 
-// The code point of the UTF-8 character at p, moving p past it, as
-// NextCodePoint reads it: the three-byte form of the Chinese text is read
-// here, the rest there.
-char32_t TakeCodePoint(std::string_view utf8, const char*& p) {
-  const auto* b = reinterpret_cast<const unsigned char*>(p);
-  if ((b[0] & 0xF0) == 0xE0 && utf8.data() + utf8.size() - p >= 3 && (b[1] & 0xC0) == 0x80 &&
-      (b[2] & 0xC0) == 0x80) {
-    p += 3;
-    return (b[0] & 0x0Fu) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3Fu);
-  }
-  size_t i = static_cast<size_t>(p - utf8.data());
-  const char32_t c = NextCodePoint(utf8, i);
-  p = utf8.data() + i;
-  return c;
-}
-
 // Appends utf8 in GBK to out; a stray byte character gives its byte back
 // when stray_bytes is true, the reference to U+FFFD otherwise.
 void AppendAsGbk(std::string& out, std::string_view utf8, bool stray_bytes) {
   const Tables& t = GetTables();
+  const uint16_t* const to_gbk = t.to_gbk.data();
   // No character takes more bytes in GBK than in UTF-8, so only character
   // references can make the text grow past its UTF-8 size.
   const size_t start = out.size();
@@ -133,8 +118,22 @@ void AppendAsGbk(std::string& out, std::string_view utf8, bool stray_bytes) {
     std::memcpy(o, p, ascii);
     o += ascii;
     for (p += ascii; p < end && static_cast<unsigned char>(*p) >= 0x80;) {
-      const char32_t c = TakeCodePoint(utf8, p);
-      const uint16_t code = c < 0x10000 ? t.to_gbk[c] : 0;
+      // Chinese text is three-byte characters two bytes long in GBK.
+      const auto* b = reinterpret_cast<const unsigned char*>(p);
+      if (end - p >= 3 && (b[0] & 0xF0) == 0xE0 && (b[1] & 0xC0) == 0x80 && (b[2] & 0xC0) == 0x80) {
+        const uint16_t code = to_gbk[(b[0] & 0x0Fu) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3Fu)];
+        if (code >= 0x100) {
+          o[0] = static_cast<char>(code >> 8);
+          o[1] = static_cast<char>(code & 0xFF);
+          o += 2;
+          p += 3;
+          continue;
+        }
+      }
+      size_t at = static_cast<size_t>(p - utf8.data());
+      const char32_t c = NextCodePoint(utf8, at);
+      p = utf8.data() + at;
+      const uint16_t code = c < 0x10000 ? to_gbk[c] : 0;
       if (IsStrayByte(c) && stray_bytes) {
         *o++ = static_cast<char>(c - kStrayByteBase);
       } else if (IsStrayByte(c) || code == 0) {
