@@ -91,7 +91,21 @@ bool IsDateColumn(const char* declared) {
   return type.find("date") != std::string::npos || type.find("time") != std::string::npos;
 }
 
+// How the rows of a statement are read again from their keys, when they can
+// be (KeyedForm, platform/sql_dialect.h, with the key the table's integer
+// key and one of the statement's columns).
+struct KeyedReads {
+  std::string keys;    // the statement of the keys, for what it reads
+  std::string row;     // the statement of one row by its key
+  size_t key_column;   // of the statement's columns
+  // The statement read its rows through an index, not stepping over the
+  // table's: its keys are not worth remembering (kScannedPerRow).
+  bool indexed = false;
+};
+
 // A prepared statement with what its fields need, read once at preparation.
+// It also keeps, once a handle with a writer has looked, how its rows are
+// read by their keys: it goes when the statement leaves the handle's cache.
 struct SqliteStatement {
   explicit SqliteStatement(sqlite3_stmt* prepared) : stmt(prepared) {
     auto names = std::make_shared<std::vector<std::string>>();
@@ -109,6 +123,8 @@ struct SqliteStatement {
   sqlite3_stmt* stmt;
   RowCursor::Columns columns;
   std::vector<bool> date_columns;
+  bool looked_for_keys = false;     // keyed is known
+  std::optional<KeyedReads> keyed;  // none when the rows cannot be read by their keys
 };
 
 Variant ReadField(const SqliteStatement& st, int column) {
@@ -371,31 +387,20 @@ class SqliteDatabase : public DatabaseHandle {
     return {reading.version, reading.since, ReadsOf(sql, reading), cost};
   }
 
-  // How the rows of sql are read again from their keys, when they can be
-  // (KeyedForm, platform/sql_dialect.h, with the key the table's integer
-  // key and one of the columns of st, sql prepared).
-  struct KeyedReads {
-    std::string keys;    // the statement of the keys, for what it reads
-    std::string row;     // the statement of one row by its key
-    size_t key_column;  // of sql's columns
-    // The statement read its rows through an index, not stepping over the
-    // table's: its keys are not worth remembering (kScannedPerRow).
-    bool indexed = false;
-  };
-  std::optional<KeyedReads>& KeyedReadsOf(std::string_view sql, const SqliteStatement& st) {
-    auto it = keyed_reads_.find(std::string(sql));
-    if (it != keyed_reads_.end()) return it->second;
-    std::optional<KeyedReads> reads;
+  // How the rows of st, prepared from sql, are read again from their keys;
+  // looked at once per prepared statement.
+  std::optional<KeyedReads>& KeyedReadsOf(std::string_view sql, SqliteStatement& st) {
+    if (st.looked_for_keys) return st.keyed;
+    st.looked_for_keys = true;
     const std::optional<KeyedSql> form = KeyedForm(TranslateSql(sql, SqlDialect::kSqlite));
-    if (form && IsIntegerKey(form->table, form->key)) {
-      for (size_t c = 0; c < st.columns->size(); ++c) {
-        if (!EqualsIgnoreCase((*st.columns)[c], form->key)) continue;
-        reads = KeyedReads{form->keys,
-                           "select * from " + form->table + " where " + form->key + "=?", c};
-        break;
-      }
+    if (!form || !IsIntegerKey(form->table, form->key)) return st.keyed;
+    for (size_t c = 0; c < st.columns->size(); ++c) {
+      if (!EqualsIgnoreCase((*st.columns)[c], form->key)) continue;
+      st.keyed = KeyedReads{form->keys,
+                            "select * from " + form->table + " where " + form->key + "=?", c};
+      break;
     }
-    return keyed_reads_.emplace(std::string(sql), std::move(reads)).first->second;
+    return st.keyed;
   }
 
   // The keys of the first rows of a statement with its parameters (key
@@ -495,7 +500,6 @@ class SqliteDatabase : public DatabaseHandle {
   std::optional<uint64_t> held_since_;  // the writer's moment before it began
   std::unordered_map<std::string, RememberedCount> counts_;
   std::unordered_map<std::string, RememberedRead> reads_;
-  std::unordered_map<std::string, std::optional<KeyedReads>> keyed_reads_;
   std::unordered_map<std::string, RememberedKeys> keysets_;
   std::optional<AccessRecorder> recorder_;  // with a writer: what statements read
 };
@@ -559,11 +563,11 @@ class KeyedCursor : public RowCursor {
     bool complete = false;
   };
 
-  // form stays with the handle, which outlives its cursors; key is the
+  // form is st's, and goes back to the handle with it; key is the
   // statement's with its parameters (CountKey).
   KeyedCursor(SqliteDatabase& db, std::string sql, std::vector<Variant> params, std::string key,
-              std::unique_ptr<SqliteStatement> st, SqliteDatabase::KeyedReads& form,
-              Known known, SqliteDatabase::Reading reading)
+              std::unique_ptr<SqliteStatement> st, KeyedReads& form, Known known,
+              SqliteDatabase::Reading reading)
       : RowCursor(db, st->columns),
         db_(&db),
         sql_(std::move(sql)),
@@ -619,8 +623,8 @@ class KeyedCursor : public RowCursor {
         db_->RememberKeys(key_, form_.keys, reading_, cost_, std::move(keys_), complete_);
       }
     }
-    db_->GiveBack(sql_, std::move(st_));
     if (row_) db_->GiveBack(form_.row, std::move(row_));
+    db_->GiveBack(sql_, std::move(st_));
   }
 
  private:
@@ -670,7 +674,7 @@ class KeyedCursor : public RowCursor {
   const std::string key_;
   std::unique_ptr<SqliteStatement> st_;    // stepped for the rows past the known keys
   std::unique_ptr<SqliteStatement> row_;   // one row by its key
-  SqliteDatabase::KeyedReads& form_;
+  KeyedReads& form_;  // st_'s
   std::vector<int64_t> keys_;
   bool complete_;
   const SqliteDatabase::Reading reading_;  // the keys hold for it
