@@ -34,6 +34,12 @@ void ExpectCountsAndCuts(const std::string& s) {
   }
 }
 
+std::string Repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 TEST(Utf8Test, CountsAndCutsAcrossBlockEdges) {
   const std::string han = "中";              // three bytes
   const std::string face = "\xF0\x9F\x98\x80";  // four bytes
@@ -45,7 +51,7 @@ TEST(Utf8Test, CountsAndCutsAcrossBlockEdges) {
   const std::vector<Case> cases = {
       {"empty", "", 0},
       {"ASCII over two blocks", std::string(40, 'a'), 40},
-      {"Chinese over many blocks", [&] { std::string t; for (int i = 0; i < 100; ++i) t += han; return t; }(), 100},
+      {"Chinese over many blocks", Repeated(han, 100), 100},
       {"a character across the first edge", std::string(15, 'a') + han + std::string(20, 'b'), 36},
       {"a four-byte character across it", std::string(14, 'a') + face + std::string(20, 'b'), 35},
       {"a lead byte lacking its last byte at the end of a block",
@@ -57,8 +63,8 @@ TEST(Utf8Test, CountsAndCutsAcrossBlockEdges) {
        std::string(12, 'a') + han + "\xB8" + std::string(16, 'b'), 30},
       {"a lead byte followed by ASCII", std::string(8, 'a') + "\xC3" + "x" + std::string(22, 'b'), 32},
       {"bytes that lead nothing", std::string(16, '\xFF') + std::string(16, '\xF8'), 32},
-      {"Chinese then a cut character in the third block",
-       [&] { std::string t; for (int i = 0; i < 11; ++i) t += han; return t + "\xE4\xB8" + "zz"; }(), 15},
+      {"Chinese then a cut character in the third block", Repeated(han, 11) + "\xE4\xB8" + "zz",
+       15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

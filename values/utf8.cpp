@@ -1,7 +1,6 @@
 #include "values/utf8.h"
 
 #include <cstdint>
-#include <type_traits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -10,13 +9,17 @@
 namespace zelvo {
 namespace {
 
+// The length of the character a lead byte begins: 2, 3 or 4; 1 for any
+// other byte.
+size_t SequenceLength(unsigned char b0) {
+  return (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 1;
+}
+
 // The number of bytes NextCodePoint reads at s[i]: a whole character, or
 // one byte that is not one.
 size_t CodePointBytes(std::string_view s, size_t i) {
-  const unsigned char b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) return 1;
-  const size_t len = (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) return 1;
+  const size_t len = SequenceLength(static_cast<unsigned char>(s[i]));
+  if (len == 1 || i + len > s.size()) return 1;
   for (size_t k = 1; k < len; ++k) {
     if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return 1;
   }
@@ -34,35 +37,43 @@ struct WellFormedStart {
   size_t code_points = 0;
 };
 
+#ifdef __SSE2__
+// The bytes of cur moved k places on, the first k the last of before.
+template <int k>
+__m128i MovedOn(__m128i cur, __m128i before) {
+  return _mm_or_si128(_mm_slli_si128(cur, k), _mm_srli_si128(before, 16 - k));
+}
+
+// The bytes of b that are, as signed bytes, from low to high (both
+// included; low above -128).
+__m128i Within(__m128i b, int low, int high) {
+  return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(low - 1))),
+                       _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(high + 1))));
+}
+#endif
+
 WellFormedStart SkipWellFormed(std::string_view s, size_t most) {
-  WellFormedStart start;
+  size_t i = 0, n = 0;
 #ifdef __SSE2__
   // As signed bytes, continuation bytes 0x80-0xBF are -128..-65, and the
   // lead bytes of two, three and four bytes begin at 0xC0, 0xE0 and 0xF0
   // (-64, -32, -16) and end at 0xF7 (-9).
-  const auto below = [](__m128i b, int x) { return _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(x))); };
-  const auto above = [](__m128i b, int x) { return _mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(x))); };
-  // cur moved k bytes on, its first k bytes the last k of the block before.
-  const auto on = [](__m128i cur, __m128i before, auto k) {
-    return _mm_or_si128(_mm_slli_si128(cur, decltype(k)::value), _mm_srli_si128(before, 16 - decltype(k)::value));
-  };
-  __m128i lead2_before = _mm_setzero_si128(), lead3_before = lead2_before, lead4_before = lead2_before;
-  size_t i = 0, n = 0;
+  __m128i lead2_before = _mm_setzero_si128(), lead3_before = lead2_before;
+  __m128i lead4_before = lead2_before;
   for (; s.size() - i >= 16; i += 16) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    const __m128i continuation = below(b, -64);
-    const __m128i ends = below(b, -8);
-    const __m128i lead2 = _mm_and_si128(above(b, -65), ends);
-    const __m128i lead3 = _mm_and_si128(above(b, -33), ends);
-    const __m128i lead4 = _mm_and_si128(above(b, -17), ends);
-    const __m128i expected = _mm_or_si128(
-        on(lead2, lead2_before, std::integral_constant<int, 1>{}),
-        _mm_or_si128(on(lead3, lead3_before, std::integral_constant<int, 2>{}),
-                     on(lead4, lead4_before, std::integral_constant<int, 3>{})));
+    const __m128i continuation = _mm_cmplt_epi8(b, _mm_set1_epi8(-64));
+    const __m128i lead2 = Within(b, -64, -9), lead3 = Within(b, -32, -9);
+    const __m128i lead4 = Within(b, -16, -9);
+    const __m128i expected =
+        _mm_or_si128(MovedOn<1>(lead2, lead2_before),
+                     _mm_or_si128(MovedOn<2>(lead3, lead3_before), MovedOn<3>(lead4, lead4_before)));
     if (_mm_movemask_epi8(_mm_xor_si128(expected, continuation)) != 0) break;
     // The continuation bytes of the block, summed in two halves.
-    const __m128i halves = _mm_sad_epu8(_mm_and_si128(continuation, _mm_set1_epi8(1)), _mm_setzero_si128());
-    const size_t here = 16 - static_cast<size_t>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
+    const __m128i halves =
+        _mm_sad_epu8(_mm_and_si128(continuation, _mm_set1_epi8(1)), _mm_setzero_si128());
+    const size_t here =
+        16 - static_cast<size_t>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
     if (n + here > most) break;
     n += here;
     lead2_before = lead2;
@@ -73,21 +84,15 @@ WellFormedStart SkipWellFormed(std::string_view s, size_t most) {
   // text does not have: it is read one byte at a time with the rest.
   size_t lead = i;
   while (lead > 0 && i - lead < 3 && (static_cast<unsigned char>(s[lead - 1]) >> 6) == 2) --lead;
-  if (lead > 0) {
-    const unsigned char b0 = static_cast<unsigned char>(s[lead - 1]);
-    const size_t len = (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 1;
-    if (lead - 1 + len > i) {
-      i = lead - 1;
-      --n;
-    }
+  if (lead > 0 && lead - 1 + SequenceLength(static_cast<unsigned char>(s[lead - 1])) > i) {
+    i = lead - 1;
+    --n;
   }
-  start.bytes = i;
-  start.code_points = n;
 #else
   (void)s;
   (void)most;
 #endif
-  return start;
+  return {i, n};
 }
 
 }  // namespace
