@@ -61,7 +61,8 @@ Variant ShowPage1(PageObject& page, const Variant& totalnumber, const Variant& m
     std::string option;
     for (int64_t n = 1; n <= pages; ++n) {
       const std::string number = std::to_string(n);
-      option.assign(option_start).append(number).append(R"(">第)").append(number).append("页</option>\r\n");
+      option.assign(option_start).append(number).append(R"(">第)");
+      option.append(number).append("页</option>\r\n");
       out.Text(option);
     }
     out.Text("</select>");
