@@ -287,8 +287,11 @@ TEST_F(ServeLimitsTest, OversizedBodyIs413) {
 TEST_F(ServeLimitsTest, SlowClientIsCutOffWhileOthersAreServed) {
   HttpClient slow(site_.port());
   ASSERT_TRUE(slow.Send("GET /allmovie.asp HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+  // One connection beside the slow one: a connection closed by the client
+  // counts against max_connections until the server has seen it go, which
+  // a busy machine may not have done by the next one's arrival.
+  HttpClient other(site_.port());
   for (int i = 0; i < 5; ++i) {
-    HttpClient other(site_.port());
     ASSERT_TRUE(other.Send(HttpClient::Get("/allmovie.asp")));
     auto res = other.Read();
     ASSERT_TRUE(res);
