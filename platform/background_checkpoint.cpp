@@ -32,6 +32,11 @@ void BackgroundCheckpoint::Drain() {
   finished_.wait(lock, [&] { return !asked_ && !running_; });
 }
 
+bool BackgroundCheckpoint::Busy() {
+  std::lock_guard lock(mutex_);
+  return asked_ || running_;
+}
+
 void BackgroundCheckpoint::Loop() {
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -36,8 +36,10 @@ class BackgroundCheckpoint {
   void Committed(const FileIdentity& file, int frames);
 
   // Waits until no checkpoint is asked for or under way (for the writer's
-  // own last checkpoint, when it stops or writing pauses).
+  // own checkpoints, which SQLite would refuse while this one runs).
   void Drain();
+  // Whether a checkpoint is asked for or under way.
+  bool Busy();
 
   static constexpr int kFramesBetween = 1000;  // SQLite's own default
 

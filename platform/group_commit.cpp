@@ -291,7 +291,7 @@ class SqliteWriter : public CatalogueWriter {
     if (int rc = Step(begin_, "begin immediate"); rc != SQLITE_OK) return rc;
     // Holding the write lock, the writer sees every commit of others that
     // came before its own, and none can come until it lets the lock go.
-    CheckForOthers();
+    const std::optional<LogIndexHeader::Bytes> before = CheckForOthers();
     ledger_.HoldsWriteLock(true);
     std::vector<StatementAccess> written;
     for (size_t i = 0; i < batch.size(); ++i) {
@@ -304,6 +304,7 @@ class SqliteWriter : public CatalogueWriter {
       }
     }
     ledger_.Committing(std::move(written));
+    grew_ = false;
     const int rc = Step(commit_, "commit");
     ledger_.Committed();
     if (rc != SQLITE_OK) {
@@ -312,8 +313,17 @@ class SqliteWriter : public CatalogueWriter {
     }
     wal_dirty_ = true;
     // Looked for again now, so that the pages that read the commit need not
-    // look themselves while the writer goes on to the next one.
-    CheckForOthers();
+    // look themselves while the writer goes on to the next one. Others
+    // committed nothing since the look before it when the log is the same
+    // one and as long as this commit left it (or as it was, for a commit
+    // that wrote no pages): SQLite need not be asked, which would take a
+    // read transaction and its locks.
+    LookForOthers([&](const LogIndexHeader::Bytes& now) {
+      if (!before) return false;
+      if (!grew_) return now == *before;
+      return LogIndexHeader::SameLog(now, *before) &&
+             int64_t{LogIndexHeader::Frames(now)} == log_frames_;
+    });
     // The log is begun again from its start rather than truncated: the file
     // keeps its size, and its blocks are written over rather than freed and
     // taken anew.
@@ -321,8 +331,15 @@ class SqliteWriter : public CatalogueWriter {
     // long read, a backup) makes the try wait its time and fail: the next
     // waits for an eighth of the log's room from there to its limit, rather
     // than holding every commit up until that reader ends.
+    // A copy under way on the background thread would make the try fail at
+    // once, SQLite letting one checkpoint run at a time: it is made at a
+    // later commit, when that copy has ended, and waits for it only once the
+    // log has reached its limit.
     const int64_t half_limit = options_.wal_limit_bytes / 2;
-    if (log_frames_ * frame_bytes_ > half_limit && log_frames_ >= restart_after_frames_) {
+    const int64_t log_bytes = log_frames_ * frame_bytes_;
+    if (log_bytes > half_limit && log_frames_ >= restart_after_frames_ &&
+        (log_bytes >= options_.wal_limit_bytes || !checkpoints_.Busy())) {
+      checkpoints_.Drain();
       restart_after_frames_ =
           Checkpoint(SQLITE_CHECKPOINT_RESTART)
               ? 0
@@ -403,9 +420,10 @@ class SqliteWriter : public CatalogueWriter {
       recorder_.emplace(db_);
       sqlite3_extended_result_codes(db_, 1);
       sqlite3_busy_timeout(db_, static_cast<int>(options_.busy_timeout.count()));
-      // A log that was reset is cut back to this size too.
+      // A log that was begun again is cut back to its limit, when it went
+      // past it; one within it keeps its blocks, to be written over.
       const std::string limit =
-          "pragma journal_size_limit=" + std::to_string(options_.wal_limit_bytes / 2);
+          "pragma journal_size_limit=" + std::to_string(options_.wal_limit_bytes);
       rc = Exec(limit.c_str());
       // As the page handles: a commit is in the log, and so survives the
       // process, before the pages waiting on it go on; the log is synced to
@@ -460,22 +478,44 @@ class SqliteWriter : public CatalogueWriter {
   }
 
   // Looks for commits of other connections since the last look, and notes
-  // them in the ledger. Called with db_mutex_ held and the connection open.
-  void CheckForOthers() {
+  // them in the ledger; the log index header that the look holds for, if
+  // any. SQLite is asked only when the header changed since the last look.
+  // Called with db_mutex_ held and the connection open.
+  std::optional<LogIndexHeader::Bytes> CheckForOthers() {
+    std::optional<LogIndexHeader::Bytes> last;
+    {
+      std::lock_guard lock(header_mutex_);
+      last = checked_header_;
+    }
+    return LookForOthers(
+        [&](const LogIndexHeader::Bytes& now) { return last && now == *last; });
+  }
+
+  // CheckForOthers, where only_ours(header read now) says whether the
+  // header shows nothing since the last look but this connection's own
+  // commits, which leave others' version as it was.
+  template <typename OnlyOurs>
+  std::optional<LogIndexHeader::Bytes> LookForOthers(const OnlyOurs& only_ours) {
     const uint64_t began = ledger_.CheckBegins();
     // Read before the look: a commit after it changes the header, and one
     // before it is what the look sees.
     std::optional<LogIndexHeader::Bytes> header;
     if (index_) header = index_->Read();
-    const std::optional<int64_t> now = OthersVersion();
-    ledger_.CheckEnded(began, !now || now != baseline_);
-    baseline_ = now;
+    if (header && baseline_ && only_ours(*header)) {
+      ledger_.CheckEnded(began, false);
+    } else {
+      const std::optional<int64_t> now = OthersVersion();
+      ledger_.CheckEnded(began, !now || now != baseline_);
+      baseline_ = now;
+      if (!now) header.reset();
+    }
     std::lock_guard lock(header_mutex_);
-    checked_header_ = now ? header : std::nullopt;
+    checked_header_ = header;
     // Holding the write lock, the connection has the log index open.
     if (!index_ && sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE) {
       index_ = LogIndexHeader::Of(db_);
     }
+    return header;
   }
 
   // Whether nothing was committed, by any connection, since the log index
@@ -527,6 +567,7 @@ class SqliteWriter : public CatalogueWriter {
   static int LogGrew(void* self, sqlite3*, const char*, int frames) {
     auto* writer = static_cast<SqliteWriter*>(self);
     writer->log_frames_ = frames;
+    writer->grew_ = true;
     writer->checkpoints_.Committed(writer->claim_->identity(), frames);
     return SQLITE_OK;
   }
@@ -565,6 +606,7 @@ class SqliteWriter : public CatalogueWriter {
   std::optional<LogIndexHeader> index_;
   std::optional<LogIndexHeader::Bytes> checked_header_;
   int64_t log_frames_ = 0;   // pages in the log after the last commit
+  bool grew_ = false;        // the last commit wrote pages to the log
   int64_t frame_bytes_ = 0;  // what each takes
   int64_t restart_after_frames_ = 0;  // the log's length before the next try to begin it again
   ChangeLedger ledger_;

@@ -11,6 +11,12 @@ namespace {
 // made is asked for with the same size.
 constexpr int kIndexPieceBytes = 32768;
 
+// Where the header holds the log's length (a 32-bit number in the machine's
+// order) and its two salts.
+constexpr size_t kFramesAt = 16;
+constexpr size_t kSaltsAt = 32;
+constexpr size_t kSaltsBytes = 8;
+
 bool InWalMode(sqlite3* db) {
   sqlite3_stmt* stmt = nullptr;
   bool wal = false;
@@ -50,6 +56,16 @@ LogIndexHeader::Bytes LogIndexHeader::Read() const {
   std::memcpy(bytes.data(), const_cast<const void*>(mapped_), kBytes);
   std::atomic_thread_fence(std::memory_order_seq_cst);
   return bytes;
+}
+
+uint32_t LogIndexHeader::Frames(const Bytes& header) {
+  uint32_t frames;
+  std::memcpy(&frames, header.data() + kFramesAt, sizeof frames);
+  return frames;
+}
+
+bool LogIndexHeader::SameLog(const Bytes& a, const Bytes& b) {
+  return std::memcmp(a.data() + kSaltsAt, b.data() + kSaltsAt, kSaltsBytes) == 0;
 }
 
 }  // namespace zelvo

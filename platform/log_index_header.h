@@ -29,6 +29,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace zelvo {
@@ -46,6 +47,12 @@ class LogIndexHeader {
 
   // The header as it stands now.
   Bytes Read() const;
+
+  // The log's length in pages that a header gives (mxFrame).
+  static uint32_t Frames(const Bytes& header);
+  // Whether two headers are of the same log, not begun again from its start
+  // between them (the salts are the same).
+  static bool SameLog(const Bytes& a, const Bytes& b);
 
  private:
   explicit LogIndexHeader(const volatile void* mapped) : mapped_(mapped) {}

@@ -268,6 +268,32 @@ TEST_F(GroupCommitTest, TheLogStaysUnderItsLimit) {
   EXPECT_TRUE(missing || idle_size == 0) << "the log was not emptied when idle: " << idle_size;
 }
 
+// Past half its limit the log is begun again from its start, and keeps the
+// size it reached: its blocks are written over, not freed at each beginning
+// and taken anew as it grows again (which made the next commit wait some
+// 30 ms for the disk). The copies on the background thread, each a thousand
+// pages, do not stop it from beginning again until the limit.
+TEST_F(GroupCommitTest, TheLogIsBegunAgainInPlaceAtHalfItsLimit) {
+  constexpr int64_t kLimit = 16 << 20;
+  GroupCommitService service({.wal_limit_bytes = kLimit});
+  const std::string wal = file_.string() + "-wal";
+  auto handle = Open();
+  int64_t largest = 0;
+  bool cut_back = false;
+  // Some three times the log's limit, a page and more per row: the log
+  // within its limit was begun again several times.
+  for (int i = 0; i < 12000; ++i) {
+    handle->Run("insert into comeform (comeform, userid) values (?, ?)",
+                {Variant(std::string(4000, 'r')), Variant("w")});
+    const int64_t size = static_cast<int64_t>(fs::file_size(wal));
+    cut_back = cut_back || size < largest;
+    largest = std::max(largest, size);
+  }
+  EXPECT_GT(largest, kLimit / 2);
+  EXPECT_LT(largest, kLimit);
+  EXPECT_FALSE(cut_back) << "the log was cut back while writing went on";
+}
+
 // Another program's read that stays open keeps the log from being begun
 // again at half its limit. Each try waits a tenth of a second for that
 // reader; the writer must not try again at every commit.

@@ -81,6 +81,49 @@ TEST_F(LogIndexHeaderTest, ChangesWithEveryCommitAndNothingElse) {
   }
 }
 
+// What the writer reads of the header after its own commit: the log's
+// length, as the commit left it, and whether the log began again since.
+TEST_F(LogIndexHeaderTest, GivesTheLogsLengthAndWhetherItBeganAgain) {
+  std::optional<LogIndexHeader> index = LogIndexHeader::Of(other_);
+  ASSERT_TRUE(index);
+  int logged = -1;  // the log's length in pages after the last commit, as SQLite tells it
+  const auto hook = [](void* to, sqlite3*, const char*, int frames) {
+    *static_cast<int*>(to) = frames;
+    return SQLITE_OK;
+  };
+  sqlite3_wal_hook(writer_, hook, &logged);
+  sqlite3_wal_hook(other_, hook, &logged);
+  struct Step {
+    const char* what;
+    const char* sql;
+    bool same_log;
+  };
+  const Step steps[] = {
+      // A log never begun again takes new salts with its first page.
+      {"the first commit into a new log", "insert into comeform (comeform) values ('a')", false},
+      {"another commit", "update comeform set userid='u'", true},
+      {"copying the log back", "pragma wal_checkpoint(passive)", true},
+      {"beginning the log again", "pragma wal_checkpoint(restart)", true},
+      {"the first commit after", "insert into comeform (comeform) values ('b')", false},
+      {"truncating the log", "pragma wal_checkpoint(truncate)", false},
+      // The salts came with the truncation.
+      {"a commit into the emptied log", "insert into comeform (comeform) values ('c')", true},
+  };
+  LogIndexHeader::Bytes before = index->Read();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    logged = -1;
+    Exec(writer_, step.sql);
+    const LogIndexHeader::Bytes after = index->Read();
+    EXPECT_EQ(LogIndexHeader::SameLog(after, before), step.same_log);
+    if (logged >= 0) {
+      EXPECT_EQ(LogIndexHeader::Frames(after), static_cast<uint32_t>(logged));
+    }
+    before = after;
+  }
+  EXPECT_EQ(LogIndexHeader::Frames(before), static_cast<uint32_t>(logged));
+}
+
 TEST_F(LogIndexHeaderTest, NoneOutsideWalMode) {
   sqlite3_close(other_);
   other_ = nullptr;
