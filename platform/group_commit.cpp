@@ -334,11 +334,12 @@ class SqliteWriter : public CatalogueWriter {
     // A copy under way on the background thread would make the try fail at
     // once, SQLite letting one checkpoint run at a time: it is made at a
     // later commit, when that copy has ended, and waits for it only once the
-    // log has reached its limit.
+    // log has passed three quarters of its limit, leaving room for the
+    // commits made meanwhile.
     const int64_t half_limit = options_.wal_limit_bytes / 2;
     const int64_t log_bytes = log_frames_ * frame_bytes_;
     if (log_bytes > half_limit && log_frames_ >= restart_after_frames_ &&
-        (log_bytes >= options_.wal_limit_bytes || !checkpoints_.Busy())) {
+        (log_bytes > half_limit + half_limit / 2 || !checkpoints_.Busy())) {
       checkpoints_.Drain();
       restart_after_frames_ =
           Checkpoint(SQLITE_CHECKPOINT_RESTART)
