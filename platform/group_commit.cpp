@@ -20,6 +20,7 @@
 #include "platform/sqlite_bind.h"
 #include "platform/statement_cache.h"
 #include "platform/stderr_report.h"
+#include "platform/thread_wait.h"
 #include "values/failure.h"
 
 namespace zelvo {
@@ -90,6 +91,9 @@ class SqliteWriter : public CatalogueWriter {
   ~SqliteWriter() override { Stop(); }
 
   Outcome Write(const std::string& sql, const std::vector<Variant>& params) override {
+    // The page waits for the commit, not for a CPU; its pool may run
+    // another page meanwhile.
+    const ThreadWait waiting;
     std::unique_lock lock(mutex_);
     if (stopping_) throw Failure(kStatementFailed, "[SQLite] The catalogue writer has stopped");
     if (delayed_) {
