@@ -21,8 +21,9 @@ void Pause() {
 
 }  // namespace
 
-PageThreads::PageThreads(unsigned count) {
-  for (unsigned i = 0; i < std::max(1u, count); ++i) threads_.emplace_back([this] { Work(); });
+PageThreads::PageThreads(unsigned count) : count_(std::max(1u, count)) {
+  const unsigned standing_by = (count_ + 1) / 2;
+  for (unsigned i = 0; i < count_ + standing_by; ++i) threads_.emplace_back([this] { Work(); });
 }
 
 PageThreads::~PageThreads() {
@@ -31,55 +32,102 @@ PageThreads::~PageThreads() {
     stopping_ = true;
   }
   wake_.notify_all();
+  standby_.notify_all();
   for (auto& thread : threads_) thread.join();
 }
 
 void PageThreads::Post(std::function<void()> task) {
-  bool wake = false;
+  std::condition_variable* sleepers = nullptr;
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
     queued_.store(queue_.size(), std::memory_order_release);
-    // A looking thread takes the first task; more wake the sleepers.
-    wake = sleeping_ > 0 && queue_.size() > looking_;
+    sleepers = ToWake();
   }
-  if (wake) wake_.notify_one();
+  if (sleepers) sleepers->notify_one();
 }
 
-void PageThreads::LookForWork(std::unique_lock<std::mutex>& lock) {
-  ++looking_;
+std::condition_variable* PageThreads::ToWake() {
+  // A looking thread takes the first task; more wake a sleeper.
+  if (queue_.size() <= looking_ || running_ + looking_ >= count_) return nullptr;
+  if (sleeping_ > 0) return &wake_;
+  if (standing_by_ > 0 && watching_for_room_ == 0) return &standby_;
+  return nullptr;
+}
+
+// running_ changes here without the lock: a wait that ends as a thread
+// takes a task is one that ended just after, and a wait that begins with
+// nothing queued leaves room that the next Post sees.
+void PageThreads::WaitBegins() {
+  running_.fetch_sub(1);
+  if (queued_.load() == 0) return;
+  std::condition_variable* sleepers = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    sleepers = ToWake();
+  }
+  if (sleepers) sleepers->notify_one();
+}
+
+void PageThreads::WaitEnds() { running_.fetch_add(1); }
+
+void PageThreads::Watch(std::unique_lock<std::mutex>& lock, bool for_room) {
+  unsigned& watchers = for_room ? watching_for_room_ : looking_;
+  ++watchers;
   lock.unlock();
   const auto until = std::chrono::steady_clock::now() + kLookFor;
   bool found = false;
   for (unsigned round = 0; !found; ++round) {
-    found = queued_.load(std::memory_order_acquire) > 0;
+    found = queued_.load(std::memory_order_acquire) > 0 &&
+            (!for_room || running_.load(std::memory_order_relaxed) < count_);
     if (round % 64 == 63 && std::chrono::steady_clock::now() > until) break;
     Pause();
   }
   lock.lock();
-  --looking_;
+  --watchers;
 }
 
-bool PageThreads::Next(std::unique_lock<std::mutex>& lock, std::function<void()>& task) {
-  if (queue_.empty() && !stopping_ && looking_ == 0) LookForWork(lock);
-  while (queue_.empty() && !stopping_) {
-    ++sleeping_;
-    wake_.wait(lock);
-    --sleeping_;
+bool PageThreads::Next(std::unique_lock<std::mutex>& lock, std::function<void()>& task,
+                       bool after_task) {
+  bool watched = false;
+  for (;;) {
+    if (stopping_) return false;
+    if (after_task && !queue_.empty()) {
+      break;  // a thread at work stays at work while pages are queued
+    } else if (running_ + looking_ + sleeping_ >= count_) {
+      // No room at work: stand by until a task waits.
+      if (!watched) {
+        Watch(lock, true);
+        watched = true;
+        continue;
+      }
+      ++standing_by_;
+      standby_.wait(lock);
+      --standing_by_;
+    } else if (!queue_.empty()) {
+      break;
+    } else if (!watched && looking_ == 0) {
+      Watch(lock, false);
+      watched = true;
+    } else {
+      ++sleeping_;
+      wake_.wait(lock);
+      --sleeping_;
+    }
   }
-  if (stopping_) return false;
   task = std::move(queue_.front());
   queue_.pop_front();
   queued_.store(queue_.size(), std::memory_order_release);
-  // More than the looking thread will take: another sleeper helps.
-  if (sleeping_ > 0 && queue_.size() > looking_) wake_.notify_one();
+  ++running_;
+  if (std::condition_variable* sleepers = ToWake()) sleepers->notify_one();
   return true;
 }
 
 void PageThreads::Work() {
+  ListenToThreadWaits(this);
   std::function<void()> task;
   std::unique_lock lock(mutex_);
-  while (Next(lock, task)) {
+  for (bool after_task = false; Next(lock, task, after_task); after_task = true) {
     lock.unlock();
     try {
       task();
@@ -91,6 +139,7 @@ void PageThreads::Work() {
     }
     task = nullptr;  // what it held goes now, not when the next one comes
     lock.lock();
+    --running_;
   }
 }
 

@@ -1,5 +1,6 @@
 // The page threads: every task posted runs once, whether the threads are
-// busy, watching the queue or asleep when it comes.
+// busy, watching the queue or asleep when it comes; a waiting task lets
+// another run, and tasks that never wait keep to `count` threads.
 #include "server/page_threads.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
+
+#include "platform/thread_wait.h"
 
 namespace zelvo {
 namespace {
@@ -76,6 +80,49 @@ TEST(PageThreadsTest, ATaskAfterAPauseWakesASleepingThread) {
     ASSERT_TRUE(done.Wait(posted)) << "round " << round;
     std::this_thread::sleep_for(round % 2 ? 1ms : 50us);
   }
+}
+
+// With room for one task, a task that waits for the next one to run can
+// only end if its wait lets that one run.
+TEST(PageThreadsTest, ATaskThatWaitsLetsTheNextRun) {
+  Done done;
+  PageThreads pages(1);
+  std::atomic<bool> second_ran = false, first_saw_it = false;
+  pages.Post([&] {
+    const ThreadWait waiting;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (!second_ran && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(100us);
+    first_saw_it = second_ran.load();
+    done.One();
+  });
+  pages.Post([&] {
+    second_ran = true;
+    done.One();
+  });
+  ASSERT_TRUE(done.Wait(2));
+  EXPECT_TRUE(first_saw_it);
+}
+
+// Pages that never wait keep to `count` threads; the threads standing by
+// are not woken for them.
+TEST(PageThreadsTest, TasksThatNeverWaitRunOnCountThreads) {
+  Done done;
+  std::mutex mutex;
+  std::set<std::thread::id> ran_on;
+  PageThreads pages(2);
+  std::this_thread::sleep_for(20ms);  // every thread has taken its place
+  for (int i = 0; i < 500; ++i) {
+    pages.Post([&] {
+      {
+        std::lock_guard lock(mutex);
+        ran_on.insert(std::this_thread::get_id());
+      }
+      std::this_thread::sleep_for(20us);
+      done.One();
+    });
+  }
+  ASSERT_TRUE(done.Wait(500));
+  EXPECT_LE(ran_on.size(), 2u);
 }
 
 TEST(PageThreadsTest, AThrowingTaskLeavesItsThreadServing) {
