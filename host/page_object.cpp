@@ -17,7 +17,10 @@ T& Require(const std::shared_ptr<T>& object) {
 }  // namespace
 
 PageObject::PageObject(std::string_view page_name, std::span<const std::string_view> variable_names)
-    : page_name_(page_name), names_(variable_names), slots_(variable_names.size()) {
+    : page_name_(page_name),
+      names_(variable_names),
+      slots_(variable_names.size()),
+      context_(&ThreadPageContext()) {
   BindPageContext();
 }
 
@@ -82,9 +85,9 @@ void PageObject::RedirectPage(std::string_view url) noexcept {
   Do([] { throw PageEnd(); });
 }
 
-Request& PageObject::request() const { return Require(ThreadPageContext().request); }
-Response& PageObject::response() const { return Require(ThreadPageContext().response); }
-Server& PageObject::server() const { return Require(ThreadPageContext().server); }
+Request& PageObject::request() const { return Require(context_->request); }
+Response& PageObject::response() const { return Require(context_->response); }
+Server& PageObject::server() const { return Require(context_->server); }
 
 Connection& PageObject::connection(size_t position) const {
   return Get(position).as<Connection>();

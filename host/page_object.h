@@ -174,6 +174,10 @@ class PageObject : public Object {
   std::string page_name_;
   std::span<const std::string_view> names_;
   std::vector<Variant> slots_;
+  // The context of the thread that made the object, the only one it is
+  // used on: read through here rather than looked up as a thread-local at
+  // every write of the page.
+  PageContext* const context_;
   int32_t error_number_ = 0;
 };
 
