@@ -93,7 +93,7 @@ void Recordset::Load(const std::function<std::unique_ptr<RowCursor>()>& open) {
   open_ = true;
 }
 
-bool Recordset::Reach(int64_t position) const {
+bool Recordset::StepTo(int64_t position) const {
   if (statement_rows_ >= 0 && position >= statement_rows_) return false;
   if (position == cursor_row_) return true;
   if (position < cursor_row_) {
@@ -114,7 +114,7 @@ bool Recordset::Reach(int64_t position) const {
   return true;
 }
 
-bool Recordset::Holds(int64_t position) const {
+bool Recordset::HoldsBeyond(int64_t position) const {
   if (position < 0) return false;
   // Rows before the one the cursor stands on exist; there is no need to go back to them.
   if (position < cursor_row_ || Reach(position)) return true;

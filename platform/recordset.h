@@ -79,10 +79,19 @@ class Recordset : public Object {
   void RequireOpen() const;
   size_t ColumnIndex(std::string_view name) const;
   // Steps the cursor to the row at position of the statement's rows; false
-  // when the statement has fewer rows.
-  bool Reach(int64_t position) const;
+  // when the statement has fewer rows. A page asks for the row the cursor
+  // stands on many times over (Eof, each field, MoveNext): that is answered
+  // here, the rest by StepTo.
+  bool Reach(int64_t position) const {
+    return (position == cursor_row_ && !cursor_done_) || StepTo(position);
+  }
+  bool StepTo(int64_t position) const;
   // True when position holds a record: a statement row or an added one.
-  bool Holds(int64_t position) const;
+  // The rows up to the one the cursor stands on are there, the usual case.
+  bool Holds(int64_t position) const {
+    return (position >= 0 && position <= cursor_row_ && !cursor_done_) || HoldsBeyond(position);
+  }
+  bool HoldsBeyond(int64_t position) const;
   // The number of the statement's rows.
   int64_t StatementRows() const;
   Variant CurrentField(size_t index) const;
