@@ -1,5 +1,10 @@
 #include "platform/like_pattern.h"
 
+#include <string.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "values/utf8.h"
 
 namespace zelvo {
@@ -28,6 +33,31 @@ struct LikePattern::Element {
 namespace {
 
 using Element = LikePattern::Element;
+
+// Whether text may hold a character written in more bytes than it needs,
+// which reads as the same character: its first byte is C0 or C1 (what
+// b & FE leaves as C0), E0 or F0 (what b & EF leaves as E0). Each text of a
+// search is looked at so, sixteen bytes at a time where the processor has
+// the instructions.
+bool HoldsLongForm(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+#ifdef __SSE2__
+  const __m128i fe = _mm_set1_epi8(static_cast<char>(0xFE)), c0 = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF)), e0 = _mm_set1_epi8(static_cast<char>(0xE0));
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i first = _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(bytes, fe), c0),
+                                       _mm_cmpeq_epi8(_mm_and_si128(bytes, ef), e0));
+    if (_mm_movemask_epi8(first) != 0) return true;
+  }
+#endif
+  for (; p < end; ++p) {
+    const auto b = static_cast<unsigned char>(*p);
+    if ((b & 0xFE) == 0xC0 || (b & 0xEF) == 0xE0) return true;
+  }
+  return false;
+}
 
 std::vector<char32_t> FoldedCodePoints(std::string_view text) {
   std::vector<char32_t> out;
@@ -118,12 +148,10 @@ LikePattern::~LikePattern() = default;
 
 bool LikePattern::Matches(std::string_view text) const {
   if (held_) {
-    if (text.find(*held_) != std::string_view::npos) return true;
-    // Otherwise only a character written in more bytes than it needs, which
-    // reads as the same character, can hold them: its first byte is one of
-    // these.
-    static constexpr std::string_view kLongFormFirstBytes = "\xC0\xC1\xE0\xF0";
-    if (text.find_first_of(kLongFormFirstBytes) == std::string_view::npos) return false;
+    // glibc's memmem, unlike string_view::find, does not stop at every byte
+    // that begins the characters: in Chinese text most bytes begin one.
+    if (memmem(text.data(), text.size(), held_->data(), held_->size())) return true;
+    if (!HoldsLongForm(text)) return false;
   }
   // Every element but "%" takes exactly one character, so on a mismatch it
   // is enough to let the last "%" take one character more. Positions are

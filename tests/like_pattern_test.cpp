@@ -29,6 +29,10 @@ TEST(LikePatternTest, WildcardsClassesAndLetterCase) {
       {"英雄本色", "%雄本%", true},   {"英雄", "%雄本%", false},    {"\xE4雄\xB8", "%雄%", true},
       {"a\xC0\xBF" "b", "%?%", true}, {"a\xE0\x80\xBF" "b", "%?%", true}, {"\xFF", "%\xEF\xBF\xBD%", true},
       {"英雄", "%英_%", true},
+      // The same past the texts' first sixteen bytes, and in four bytes.
+      {"xxxxxxxxxxxxxxxx\xE0\x80\xBFyyyyyyyyyyyyyyyy", "%?%", true},
+      {"xxxxxxxxxxxxxxxxxx\xF0\x80\x80\xBF", "%?%", true},
+      {"英雄本色英雄本色英雄本色", "%飞%", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LikeMatches(c.text, c.pattern), c.matches) << c.text << " like " << c.pattern;
