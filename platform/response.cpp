@@ -13,6 +13,15 @@ constexpr size_t kKeptBufferBytes = size_t{1} << 20;
 // In the kGbk form, text is converted once this much of it is written:
 // more than most pages write in all, who convert once at the end.
 constexpr size_t kPieceBytes = size_t{256} << 10;
+// Once the GBK of a page passes kLargeAnswer (allmovie.asp on a large
+// catalogue writes megabytes), room for kLargeAnswerRoom is taken at once,
+// so that the answer is not copied each time it outgrows its buffer, and
+// not held twice while it is. Blocks that large are mapped on their own (the
+// server maps every block of 1 MiB or more), and only the part written to
+// is in memory. Smaller answers grow as usual, in the heap, whose blocks
+// are used again by the next page.
+constexpr size_t kLargeAnswer = size_t{512} << 10;
+constexpr size_t kLargeAnswerRoom = size_t{8} << 20;
 
 // The buffer of the last response destroyed on this thread.
 thread_local std::string kept_buffer;
@@ -53,6 +62,9 @@ void Response::ConvertPiece() {
                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii == body_.rend()) return;
   const size_t cut = static_cast<size_t>(body_.rend() - ascii) - 1;
+  if (converted_.size() + cut > kLargeAnswer && converted_.capacity() < kLargeAnswerRoom) {
+    converted_.reserve(kLargeAnswerRoom);
+  }
   AppendEncodedGbk(converted_, std::string_view(body_).substr(0, cut));
   body_.erase(0, cut);
 }
