@@ -99,11 +99,11 @@ bool PageThreads::Next(std::unique_lock<std::mutex>& lock, std::function<void()>
       if (!watched) {
         Watch(lock, true);
         watched = true;
-        continue;
+      } else {
+        ++standing_by_;
+        standby_.wait(lock);
+        --standing_by_;
       }
-      ++standing_by_;
-      standby_.wait(lock);
-      --standing_by_;
     } else if (!queue_.empty()) {
       break;
     } else if (!watched && looking_ == 0) {
