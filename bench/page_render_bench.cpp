@@ -3,7 +3,8 @@
 // benchmark catalogues of several sizes. Each catalogue is made once per run,
 // when the first benchmark of its size starts, into a temp folder by
 // bench/make-bench-catalogue: the generator's rows in zelvo's own schema, and
-// the addresses the HTTP benchmark (bench/run) asks for on it.
+// the addresses the HTTP benchmark (bench/run) asks for on it. The pages'
+// catalogue writes are committed by the writer thread, as in zelvo-serve.
 //
 //   build/bin/zelvo_bench                          3,000 and 30,000 movies
 //   ZELVO_BENCH_SIZES="3000" build/bin/zelvo_bench --benchmark_filter=class
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "component/registration.h"
+#include "platform/group_commit.h"
 #include "server/site.h"
 
 namespace {
@@ -154,6 +156,9 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   int status = 0;
   try {
+    // As in zelvo-serve: the pages' writes go to the catalogue's writer,
+    // and what a page remembers of its reads holds across others' commits.
+    const zelvo::GroupCommitService commits({});
     benchmark::RunSpecifiedBenchmarks();
   } catch (const std::exception& e) {
     std::cerr << "zelvo_bench: " << e.what() << "\n";
