@@ -5,6 +5,7 @@
 #define ZELVO_PLATFORM_CATALOGUE_FAILURES_H_
 
 #include <cstdint>
+#include <string_view>
 
 namespace zelvo {
 
@@ -14,6 +15,9 @@ enum class CatalogueFailure {
 };
 
 void CountCatalogueFailure(CatalogueFailure kind) noexcept;
+// Counts a failed statement (kQuery) and reports it on standard error, at
+// most every few seconds: what failed, as the failure says.
+void CountStatementFailure(std::string_view what) noexcept;
 uint64_t CatalogueFailures(CatalogueFailure kind) noexcept;
 
 }  // namespace zelvo

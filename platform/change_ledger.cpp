@@ -75,13 +75,6 @@ bool ChangeLedger::Unchanged(const std::vector<TableColumn>& reads, uint64_t sin
 }
 
 bool ChangeLedger::Touched(const std::vector<TableColumn>& reads, uint64_t since) const {
-  const auto changes = [&](const StatementAccess& s, const TableColumn& read) {
-    return s.other ||
-           std::find(s.rows_changed.begin(), s.rows_changed.end(), read.table) !=
-               s.rows_changed.end() ||
-           (!read.column.empty() &&
-            std::find(s.updated.begin(), s.updated.end(), read) != s.updated.end());
-  };
   for (const TableColumn& read : reads) {
     if (auto it = rows_.find(read.table); it != rows_.end() && it->second > since) return true;
     if (!read.column.empty()) {
@@ -91,7 +84,7 @@ bool ChangeLedger::Touched(const std::vector<TableColumn>& reads, uint64_t since
       }
     }
     for (const StatementAccess& s : committing_) {
-      if (changes(s, read)) return true;
+      if (s.MayChange(read)) return true;
     }
   }
   return false;

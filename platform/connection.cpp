@@ -38,6 +38,7 @@ void Connection::Close() {
 }
 
 void Connection::GiveBack() noexcept {
+  pooled_->handle->AwaitWrites();
   pooled_->handle->CloseCursors();
   pooled_->handle->EndSharedReads();
   pooled_.reset();

@@ -79,7 +79,8 @@ class DatabaseHandle {
   // Runs a statement in the pages' SQL Server dialect: the handle translates
   // it for its database, prepares it once and binds params to its "?" marks.
   // A statement that returns rows gives a cursor before its first row; one
-  // that returns none (an update) has run to its end and gives nullptr.
+  // that returns none (an update) has run to its end, or has been handed on
+  // to be committed (AwaitWrites), and gives nullptr.
   virtual std::unique_ptr<RowCursor> Open(std::string_view sql,
                                           const std::vector<Variant>& params) = 0;
   // Runs a statement and reads its rows whole, as Connection.Execute does.
@@ -102,6 +103,14 @@ class DatabaseHandle {
   // backend without such read transactions ignores both.
   virtual void ShareReads() {}
   virtual void EndSharedReads() noexcept {}
+
+  // Open may hand a write on to be committed later, by a writer of the
+  // database's own, and let the caller go on meanwhile. This waits until
+  // every such write is in the database (or kept, to be written there):
+  // the handle lent to a page does so as the page gives it back, before the
+  // page's answer goes out. A write the database refused is counted and
+  // reported (CountStatementFailure), not thrown.
+  virtual void AwaitWrites() noexcept {}
 
   // Closes every cursor still open on the handle.
   void CloseCursors();

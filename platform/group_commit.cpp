@@ -79,6 +79,35 @@ struct Waiter {
 };
 
 class SqliteWriter : public CatalogueWriter {
+  // A statement sent, waited for on the writer's lock.
+  class SentStatement : public Sent {
+   public:
+    SentStatement(SqliteWriter& writer, std::shared_ptr<Waiter> waiter)
+        : writer_(writer), waiter_(std::move(waiter)) {}
+
+    Outcome Wait() override {
+      bool done;
+      {
+        std::lock_guard lock(writer_.mutex_);
+        done = waiter_->done();
+      }
+      if (!done) {
+        // The page waits for the commit, not for a CPU; its pool may run
+        // another page meanwhile.
+        const ThreadWait waiting;
+        std::unique_lock lock(writer_.mutex_);
+        waiter_->answered.wait(lock, [&] { return waiter_->done(); });
+      }
+      // Set once, before done() held.
+      if (waiter_->refused) throw Failure(kStatementFailed, "[SQLite] " + *waiter_->refused);
+      return *waiter_->outcome;
+    }
+
+   private:
+    SqliteWriter& writer_;
+    const std::shared_ptr<Waiter> waiter_;
+  };
+
  public:
   SqliteWriter(std::string path, const GroupCommitOptions& options)
       : path_(std::move(path)),
@@ -90,24 +119,20 @@ class SqliteWriter : public CatalogueWriter {
 
   ~SqliteWriter() override { Stop(); }
 
-  Outcome Write(const std::string& sql, const std::vector<Variant>& params) override {
-    // The page waits for the commit, not for a CPU; its pool may run
-    // another page meanwhile.
-    const ThreadWait waiting;
-    std::unique_lock lock(mutex_);
+  std::unique_ptr<Sent> Send(const std::string& sql, const std::vector<Variant>& params) override {
+    const auto waiter = std::make_shared<Waiter>();
+    std::lock_guard lock(mutex_);
     if (stopping_) throw Failure(kStatementFailed, "[SQLite] The catalogue writer has stopped");
     if (delayed_) {
       // The database takes nothing now: keep the write and let the page go on.
       if (kept_.size() >= options_.max_kept) throw TooManyKept();
       kept_.push_back({sql, params, nullptr});
-      return Outcome::kKept;
+      waiter->outcome = Outcome::kKept;
+    } else {
+      queue_.push_back({sql, params, waiter});
+      wake_.notify_one();
     }
-    const auto waiter = std::make_shared<Waiter>();
-    queue_.push_back({sql, params, waiter});
-    wake_.notify_one();
-    waiter->answered.wait(lock, [&] { return waiter->done(); });
-    if (waiter->refused) throw Failure(kStatementFailed, "[SQLite] " + *waiter->refused);
-    return *waiter->outcome;
+    return std::make_unique<SentStatement>(*this, waiter);
   }
 
   size_t kept() const {

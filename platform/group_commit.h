@@ -2,10 +2,12 @@
 //
 // Each writing statement the pages run on an SQLite catalogue goes to the
 // one writer thread of that file, which runs every statement waiting at the
-// time in one transaction. The page's thread waits until its own statement
-// is committed, so what the page reads next includes it and an answered
-// write survives the process being killed. One writer per file also means
-// the server's threads never wait on each other for the write lock.
+// time in one transaction. Send returns at once; the page's handle waits for
+// the commit before the page reads what the statement changes and before
+// the page's answer goes out (platform/sqlite_database), so what the page
+// reads includes its own write and an answered write survives the process
+// being killed. One writer per file also means the server's threads never
+// wait on each other for the write lock.
 //
 // When the write lock stays with another program past the busy time-out, or
 // the disk is full, the statements are kept in memory, the pages go on at
@@ -13,8 +15,8 @@
 // database takes them; the delay and its end are reported on standard
 // error, at most every few seconds. Nothing is dropped silently: a
 // statement the database refuses for what it is (a missing table, a
-// constraint) fails toward the page that ran it, and what is still kept
-// when the writers stop is reported.
+// constraint) fails where it is waited for, and what is still kept when the
+// writers stop is reported.
 //
 // The writer keeps the write-ahead log bounded: every thousand pages of log
 // are copied back into the file on a thread of its own
@@ -64,11 +66,27 @@ class CatalogueWriter {
     kKept,       // kept in memory, to be written when the database takes it
   };
 
+  // A statement handed to the writer, whose end is waited for later.
+  class Sent {
+   public:
+    virtual ~Sent() = default;
+    // Waits until the statement is committed or kept; throws Failure when
+    // the database refused the statement itself. Called at most once.
+    virtual Outcome Wait() = 0;
+  };
+
   virtual ~CatalogueWriter() = default;
 
-  // Runs one writing statement in SQLite's dialect, its "?" marks bound to
-  // params. Throws Failure when the database refuses the statement itself.
-  virtual Outcome Write(const std::string& sql, const std::vector<Variant>& params) = 0;
+  // Hands one writing statement in SQLite's dialect, its "?" marks bound to
+  // params, to the writer, and returns at once. Statements are committed in
+  // the order they were sent. What this returns must not outlive the
+  // writer.
+  virtual std::unique_ptr<Sent> Send(const std::string& sql, const std::vector<Variant>& params) = 0;
+
+  // Send, then Wait.
+  Outcome Write(const std::string& sql, const std::vector<Variant>& params) {
+    return Send(sql, params)->Wait();
+  }
 
   // The moment now, of the writer's ledger of changes (change_ledger.h).
   virtual uint64_t Moment() = 0;

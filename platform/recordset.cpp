@@ -8,7 +8,6 @@
 #include "platform/connection.h"
 #include "platform/data_failures.h"
 #include "platform/database.h"
-#include "platform/stderr_report.h"
 #include "values/failure.h"
 #include "values/utf8.h"
 
@@ -27,9 +26,7 @@ auto Counted(const Call& call) -> decltype(call()) {
   try {
     return call();
   } catch (const std::exception& e) {
-    CountCatalogueFailure(CatalogueFailure::kQuery);
-    ReportAtMostEvery("catalogue-statement", std::chrono::seconds(10),
-                      std::string("a catalogue statement failed: ") + e.what());
+    CountStatementFailure(e.what());
     throw;
   }
 }

@@ -20,6 +20,16 @@ void AddOnce(std::vector<T>& list, T item) {
 
 }  // namespace
 
+bool StatementAccess::MayChange(const TableColumn& read) const {
+  return other || std::find(rows_changed.begin(), rows_changed.end(), read.table) != rows_changed.end() ||
+         (!read.column.empty() && std::find(updated.begin(), updated.end(), read) != updated.end());
+}
+
+bool StatementAccess::MayChangeAny(const std::vector<TableColumn>& reads) const {
+  return std::any_of(reads.begin(), reads.end(),
+                     [&](const TableColumn& read) { return MayChange(read); });
+}
+
 AccessRecorder::AccessRecorder(sqlite3* db) : db_(db) {
   sqlite3_set_authorizer(db_, &AccessRecorder::Authorize, this);
 }

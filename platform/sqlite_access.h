@@ -31,6 +31,11 @@ struct StatementAccess {
     return reads.empty() && rows_changed.empty() && updated.empty() && !other;
   }
   bool operator==(const StatementAccess&) const = default;
+
+  // Whether running this statement may change what a read of `read` finds.
+  bool MayChange(const TableColumn& read) const;
+  // Whether it may change what any of `reads` finds.
+  bool MayChangeAny(const std::vector<TableColumn>& reads) const;
 };
 
 // Records what the statements prepared on db while it lives access; one

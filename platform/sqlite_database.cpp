@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/catalogue_failures.h"
 #include "platform/data_failures.h"
 #include "platform/database_file.h"
 #include "platform/group_commit.h"
@@ -123,6 +124,9 @@ struct SqliteStatement {
   sqlite3_stmt* stmt;
   RowCursor::Columns columns;
   std::vector<bool> date_columns;
+  // What the statement reads and may change, as it was prepared; none
+  // without a writer.
+  std::optional<StatementAccess> access;
   bool looked_for_keys = false;     // keyed is known
   std::optional<KeyedReads> keyed;  // none when the rows cannot be read by their keys
 };
@@ -178,6 +182,7 @@ class SqliteDatabase : public DatabaseHandle {
   }
 
   ~SqliteDatabase() override {
+    AwaitWrites();
     CloseCursors();
     EndSharedReads();
     probe_.reset();
@@ -191,6 +196,28 @@ class SqliteDatabase : public DatabaseHandle {
   SqlDialect dialect() const override { return SqlDialect::kSqlite; }
 
   void ShareReads() override { share_reads_ = true; }
+
+  // Waits for the write sent and not yet waited for. One the database
+  // refused is counted and reported rather than thrown: the statement that
+  // sent it has ended, and the page has gone on.
+  void AwaitWrites() noexcept override {
+    if (!unanswered_) return;
+    // A shared read begun before it was committed would not see it.
+    EndHeldRead();
+    try {
+      unanswered_->sent->Wait();
+    } catch (const std::exception& e) {
+      CountStatementFailure(e.what());
+    }
+    unanswered_.reset();
+  }
+
+  // AwaitWrites, unless the write may change nothing of what `reads`
+  // (when known) finds: a read of other tables goes on while it is
+  // committed.
+  void AwaitWritesFor(const std::optional<std::vector<TableColumn>>& reads) {
+    if (unanswered_ && (!reads || unanswered_->changes.MayChangeAny(*reads))) AwaitWrites();
+  }
 
   void EndSharedReads() noexcept override {
     EndHeldRead();
@@ -238,13 +265,16 @@ class SqliteDatabase : public DatabaseHandle {
   std::unique_ptr<SqliteStatement> Acquire(std::string_view key, Text text) {
     if (auto cached = cache_.Take(key)) return cached;
     const std::string translated = text();
+    if (recorder_) recorder_->Take();  // what was prepared before is not this statement's
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v3(db_, translated.c_str(), static_cast<int>(translated.size()),
                            SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
       Fail();
     }
     if (!stmt) throw Failure(kStatementFailed, "[SQLite] The statement text is empty");
-    return std::make_unique<SqliteStatement>(stmt);
+    auto st = std::make_unique<SqliteStatement>(stmt);
+    if (recorder_) st->access = recorder_->Take();
+    return st;
   }
 
   // Makes st idle again and keeps it for the next use of key.
@@ -367,10 +397,11 @@ class SqliteDatabase : public DatabaseHandle {
 
   // The number of rows sql returns.
   int64_t CountRows(std::string_view sql, const std::vector<Variant>& params) {
-    HoldRead();
-    const Reading reading = Read();
     std::string key = CountKey(sql, params);
     auto it = counts_.find(key);
+    if (unanswered_) AwaitWritesFor(it != counts_.end() ? it->second.when.reads : std::nullopt);
+    HoldRead();
+    const Reading reading = Read();
     if (it != counts_.end() && StillHolds(it->second.when, reading)) return it->second.count;
     const auto began = std::chrono::steady_clock::now();
     const int64_t count = Count(sql, params);
@@ -502,6 +533,16 @@ class SqliteDatabase : public DatabaseHandle {
   std::unordered_map<std::string, RememberedRead> reads_;
   std::unordered_map<std::string, RememberedKeys> keysets_;
   std::optional<AccessRecorder> recorder_;  // with a writer: what statements read
+  // The write sent to the writer that the handle has not waited for yet,
+  // with what it may change. A page's write goes on to be committed while
+  // the page reads what it does not change; the page waits for it before a
+  // read of what it changes, and before its answer goes out (the handle
+  // goes back to the pool), so that an answered write survives the process.
+  struct Unanswered {
+    std::unique_ptr<CatalogueWriter::Sent> sent;
+    StatementAccess changes;
+  };
+  std::optional<Unanswered> unanswered_;
 };
 
 // Steps its statement only as far as the recordset reads; the statement
@@ -695,15 +736,32 @@ std::unique_ptr<RowCursor> SqliteDatabase::Open(std::string_view sql,
   });
   CheckParameterCount(st->stmt, params);
   const bool reads = sqlite3_stmt_readonly(st->stmt) != 0;
-  if (reads && !st->columns->empty()) {
-    HoldRead();
-  } else {
-    EndHeldRead();
-  }
+  const bool gives_rows = reads && !st->columns->empty();
   // A write outside a transaction of this handle's own goes to the file's
-  // writer, which commits it with the writes of other requests.
-  if (writer_ && !reads && sqlite3_get_autocommit(db_)) {
-    writer_->Write(sqlite3_sql(st->stmt), params);
+  // writer, which commits it with the writes of other requests. Any other
+  // statement waits for the write sent before it, unless it only reads
+  // what that leaves as it was.
+  if (!gives_rows) EndHeldRead();
+  // One write at most is left unanswered: the next waits for it, so that
+  // a page that writes many times over holds no more than one in memory,
+  // nor makes the writer's transaction grow.
+  const bool to_writer = writer_ && !reads && sqlite3_get_autocommit(db_);
+  if (to_writer) {
+    AwaitWrites();
+  } else {
+    AwaitWritesFor(gives_rows && st->access && !st->access->other
+                       ? std::optional(st->access->reads)
+                       : std::nullopt);
+  }
+  if (gives_rows) HoldRead();
+  if (to_writer) {
+    StatementAccess changes;
+    if (st->access) {
+      changes = *st->access;
+    } else {
+      changes.other = true;  // may change anything
+    }
+    unanswered_.emplace(Unanswered{writer_->Send(sqlite3_sql(st->stmt), params), std::move(changes)});
     return nullptr;
   }
   Bind(st->stmt, params);
@@ -726,6 +784,10 @@ std::unique_ptr<RowCursor> SqliteDatabase::Open(std::string_view sql,
 }
 
 std::unique_ptr<RowCursor> SqliteDatabase::OpenRead(std::string_view sql) {
+  if (unanswered_) {
+    const auto it = reads_.find(std::string(sql));
+    AwaitWritesFor(it != reads_.end() ? it->second.when.reads : std::nullopt);
+  }
   HoldRead();
   const Reading reading = Read();
   auto it = reads_.find(std::string(sql));

@@ -12,8 +12,10 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
+#include "platform/catalogue_failures.h"
 #include "platform/database.h"
 #include "tests/support/process_locks.h"
 #include "values/failure.h"
@@ -137,14 +139,53 @@ TEST_F(GroupCommitTest, TheLogIndexStaysLockedByThisProcess) {
   EXPECT_EQ(Hits(), 3);
 }
 
+// A statement the database refuses once it is sent is counted as a failed
+// statement when the page waits for it (the page went on after sending it);
+// one it refuses as it is prepared fails at once.
 TEST_F(GroupCommitTest, ARefusedStatementFailsAloneAndTheOthersAreWritten) {
   GroupCommitService service({});
   auto handle = Open();
-  EXPECT_THROW(handle->Run("insert into comeform (id, comeform) values (1, 'a'), (1, 'b')", {}), Failure);
+  const uint64_t failed = CatalogueFailures(CatalogueFailure::kQuery);
+  testing::internal::CaptureStderr();
+  handle->Run("insert into comeform (id, comeform) values (1, 'a'), (1, 'b')", {});
+  handle->AwaitWrites();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(CatalogueFailures(CatalogueFailure::kQuery), failed + 1);
   EXPECT_THROW(handle->Run("update nosuchtable set x=1", {}), Failure);
   handle->Run("update learning set hits=hits+1 where articleID=1", {});
+  handle->AwaitWrites();
   EXPECT_EQ(Hits(), 1);
   EXPECT_EQ(Other(file_).Number("select count(*) from comeform"), 0);
+}
+
+// A page's write is committed while the page reads what the write leaves as
+// it was. A read of what it changes waits for the commit, and so does the
+// page's end.
+TEST_F(GroupCommitTest, APageReadsOtherTablesWhileItsWriteIsCommitted) {
+  GroupCommitService service({.busy_timeout = 20s});
+  Other locker(file_);
+  auto handle = Open();
+  handle->ShareReads();  // as a page's connection does
+  const auto held_up = [&](const std::function<void()>& step) {
+    ASSERT_EQ(locker.Exec("begin immediate"), SQLITE_OK);
+    handle->Run("insert into comeform (comeform, userid) values ('x', 'u')", {});
+    // The writer waits for the lock meanwhile.
+    EXPECT_EQ(handle->Run("select hits from learning where articleid=1", {}).rows.size(), 1u);
+    std::atomic<bool> done = false;
+    std::thread page([&] {
+      step();
+      done = true;
+    });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(done) << "went on before the write was committed";
+    ASSERT_EQ(locker.Exec("commit"), SQLITE_OK);
+    page.join();
+  };
+  int64_t seen = -1;
+  held_up([&] { seen = handle->Run("select count(*) from comeform", {}).rows[0][0].integer_value(); });
+  EXPECT_EQ(seen, 1);
+  held_up([&] { handle->AwaitWrites(); });
+  EXPECT_EQ(Other(file_).Number("select count(*) from comeform"), 2);
 }
 
 // Another program holds the write lock: writes wait one busy time-out at
@@ -305,11 +346,13 @@ TEST_F(GroupCommitTest, AReaderThatStaysHoldsUpOneCommitNotEvery) {
                 {Variant(std::string(4000, 'r')), Variant("w")});
   };
   write();
+  handle->AwaitWrites();
   Other reader(file_);
   ASSERT_EQ(reader.Exec("begin"), SQLITE_OK);
   ASSERT_EQ(reader.Number("select count(*) from comeform"), 1);
   const auto began = std::chrono::steady_clock::now();
   for (int i = 0; i < 600; ++i) write();  // past half the limit after some 400
+  handle->AwaitWrites();
   const auto took = std::chrono::steady_clock::now() - began;
   // Trying at every commit past half the limit takes some 20 s.
   EXPECT_LT(took, 6s) << "commits waited for the reader again and again";
