@@ -99,6 +99,24 @@ size_t AsciiRun(const char* p, const char* end) {
   return static_cast<size_t>(q - p);
 }
 
+// The index in the tables of the three-byte form at b (a lead byte 1110xxxx
+// and two continuation bytes), of the `left` bytes there; -1 when there is
+// none. Four bytes, when there are, are read at once and tested with one
+// mask: Chinese text is almost all such forms.
+inline int32_t ThreeByteIndex(const unsigned char* b, ptrdiff_t left) {
+  uint32_t w;
+  if (left >= 4) {
+    std::memcpy(&w, b, 4);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+  } else if (left == 3) {
+    w = b[0] | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16;
+  } else {
+    return -1;
+  }
+  if ((w & 0xC0C0F0u) != 0x8080E0u) return -1;
+  return static_cast<int32_t>((w & 0x0Fu) << 12 | (w & 0x3F00u) >> 2 | (w & 0x3F0000u) >> 16);
+}
+
 // Appends utf8 in GBK to out; a stray byte character gives its byte back
 // when stray_bytes is true, the reference to U+FFFD otherwise.
 void AppendAsGbk(std::string& out, std::string_view utf8, bool stray_bytes) {
@@ -119,9 +137,9 @@ void AppendAsGbk(std::string& out, std::string_view utf8, bool stray_bytes) {
     o += ascii;
     for (p += ascii; p < end && static_cast<unsigned char>(*p) >= 0x80;) {
       // Chinese text is three-byte characters two bytes long in GBK.
-      const auto* b = reinterpret_cast<const unsigned char*>(p);
-      if (end - p >= 3 && (b[0] & 0xF0) == 0xE0 && (b[1] & 0xC0) == 0x80 && (b[2] & 0xC0) == 0x80) {
-        const uint16_t code = to_gbk[(b[0] & 0x0Fu) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3Fu)];
+      if (const int32_t index = ThreeByteIndex(reinterpret_cast<const unsigned char*>(p), end - p);
+          index >= 0) {
+        const uint16_t code = to_gbk[index];
         if (code >= 0x100) {
           o[0] = static_cast<char>(code >> 8);
           o[1] = static_cast<char>(code & 0xFF);
