@@ -238,6 +238,7 @@ TEST_F(GroupCommitTest, WritesOnAFullDiskAreKeptUntilSpaceReturns) {
     GroupCommitService service({.busy_timeout = 100ms});
     auto handle = Open();
     handle->Run("update learning set hits=hits+1 where articleID=1", {});
+    handle->AwaitWrites();  // in before the disk fills
     // Fill what is left of the disk.
     const fs::path filler = mount / "filler";
     {
