@@ -17,6 +17,9 @@ TEST(GbkTest, EncodesDecodesAndReferencesWhatItCannotHold) {
   // Three-byte characters that are not two bytes in GBK: one byte, none.
   EXPECT_EQ(EncodeGbk("中€文"), "\xD6\xD0\x80\xCE\xC4");
   EXPECT_EQ(EncodeGbk("中한文"), "\xD6\xD0&#54620;\xCE\xC4");
+  // A run of Chinese broken by a character cut short, and taken up again.
+  EXPECT_EQ(EncodeGbk("中文中文\xE4\xB8x中文"),
+            "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4&#65533;&#65533;x\xD6\xD0\xCE\xC4");
   EXPECT_EQ(PercentEncodeGbk("动作 A-1"), "%B6%AF%D7%F7%20A%2D1");
   EXPECT_EQ(PercentDecodeGbk("%B6%AF%D7%F7+A%zz", true), "动作 A%zz");
   EXPECT_EQ(HtmlEncode(R"(<b a="1">&)"), "&lt;b a=&quot;1&quot;&gt;&amp;");

@@ -117,6 +117,31 @@ inline int32_t ThreeByteIndex(const unsigned char* b, ptrdiff_t left) {
   return static_cast<int32_t>((w & 0x0Fu) << 12 | (w & 0x3F00u) >> 2 | (w & 0x3F0000u) >> 16);
 }
 
+// Converts the run of three-byte forms at p that have a two-byte code in GBK,
+// while four bytes can be read at once, moving p and o past what it did;
+// false when it did nothing. Its own copies of the two ends stay in
+// registers, where the stores through o would otherwise make them be read
+// again at every character.
+inline bool ConvertThreeByteRun(const char*& p, const char* end, char*& o,
+                                const uint16_t* to_gbk) {
+  const char* in = p;
+  char* out = o;
+  while (end - in >= 4) {
+    const int32_t index = ThreeByteIndex(reinterpret_cast<const unsigned char*>(in), 4);
+    if (index < 0) break;
+    const uint16_t code = to_gbk[index];
+    if (code < 0x100) break;
+    out[0] = static_cast<char>(code >> 8);
+    out[1] = static_cast<char>(code & 0xFF);
+    out += 2;
+    in += 3;
+  }
+  const bool did = in != p;
+  p = in;
+  o = out;
+  return did;
+}
+
 // Appends utf8 in GBK to out; a stray byte character gives its byte back
 // when stray_bytes is true, the reference to U+FFFD otherwise.
 void AppendAsGbk(std::string& out, std::string_view utf8, bool stray_bytes) {
@@ -137,6 +162,7 @@ void AppendAsGbk(std::string& out, std::string_view utf8, bool stray_bytes) {
     o += ascii;
     for (p += ascii; p < end && static_cast<unsigned char>(*p) >= 0x80;) {
       // Chinese text is three-byte characters two bytes long in GBK.
+      if (ConvertThreeByteRun(p, end, o, to_gbk)) continue;
       if (const int32_t index = ThreeByteIndex(reinterpret_cast<const unsigned char*>(p), end - p);
           index >= 0) {
         const uint16_t code = to_gbk[index];
