@@ -118,11 +118,10 @@ inline int32_t ThreeByteIndex(const unsigned char* b, ptrdiff_t left) {
 }
 
 // Converts the run of three-byte forms at p that have a two-byte code in GBK,
-// while four bytes can be read at once, moving p and o past what it did;
-// false when it did nothing. Its own copies of the two ends stay in
-// registers, where the stores through o would otherwise make them be read
-// again at every character.
-inline bool ConvertThreeByteRun(const char*& p, const char* end, char*& o,
+// while four bytes can be read at once, moving p and o past what it did.
+// Its own copies of the two ends stay in registers, where the stores
+// through o would otherwise make them be read again at every character.
+inline void ConvertThreeByteRun(const char*& p, const char* end, char*& o,
                                 const uint16_t* to_gbk) {
   const char* in = p;
   char* out = o;
@@ -136,10 +135,8 @@ inline bool ConvertThreeByteRun(const char*& p, const char* end, char*& o,
     out += 2;
     in += 3;
   }
-  const bool did = in != p;
   p = in;
   o = out;
-  return did;
 }
 
 // Appends utf8 in GBK to out; a stray byte character gives its byte back
@@ -161,8 +158,8 @@ void AppendAsGbk(std::string& out, std::string_view utf8, bool stray_bytes) {
     std::memcpy(o, p, ascii);
     o += ascii;
     for (p += ascii; p < end && static_cast<unsigned char>(*p) >= 0x80;) {
-      // Chinese text is three-byte characters two bytes long in GBK.
-      if (ConvertThreeByteRun(p, end, o, to_gbk)) continue;
+      // Chinese text is three-byte characters two bytes long in GBK, and
+      // comes in runs: after the first, the rest of the run.
       if (const int32_t index = ThreeByteIndex(reinterpret_cast<const unsigned char*>(p), end - p);
           index >= 0) {
         const uint16_t code = to_gbk[index];
@@ -171,6 +168,7 @@ void AppendAsGbk(std::string& out, std::string_view utf8, bool stray_bytes) {
           o[1] = static_cast<char>(code & 0xFF);
           o += 2;
           p += 3;
+          ConvertThreeByteRun(p, end, o, to_gbk);
           continue;
         }
       }
