@@ -83,11 +83,6 @@ class CatalogueWriter {
   // writer.
   virtual std::unique_ptr<Sent> Send(const std::string& sql, const std::vector<Variant>& params) = 0;
 
-  // Send, then Wait.
-  Outcome Write(const std::string& sql, const std::vector<Variant>& params) {
-    return Send(sql, params)->Wait();
-  }
-
   // The moment now, of the writer's ledger of changes (change_ledger.h).
   virtual uint64_t Moment() = 0;
   // Whether a result that reads `reads`, computed in a read that began

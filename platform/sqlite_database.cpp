@@ -125,8 +125,8 @@ struct SqliteStatement {
   RowCursor::Columns columns;
   std::vector<bool> date_columns;
   // What the statement reads and may change, as it was prepared; none
-  // without a writer.
-  std::optional<StatementAccess> access;
+  // without a writer. Shared with a write of it still being committed.
+  std::shared_ptr<const StatementAccess> access;
   bool looked_for_keys = false;     // keyed is known
   std::optional<KeyedReads> keyed;  // none when the rows cannot be read by their keys
 };
@@ -213,10 +213,10 @@ class SqliteDatabase : public DatabaseHandle {
   }
 
   // AwaitWrites, unless the write may change nothing of what `reads`
-  // (when known) finds: a read of other tables goes on while it is
+  // (null: not known) finds: a read of other tables goes on while it is
   // committed.
-  void AwaitWritesFor(const std::optional<std::vector<TableColumn>>& reads) {
-    if (unanswered_ && (!reads || unanswered_->changes.MayChangeAny(*reads))) AwaitWrites();
+  void AwaitWritesFor(const std::vector<TableColumn>* reads) {
+    if (unanswered_ && (!reads || unanswered_->changes->MayChangeAny(*reads))) AwaitWrites();
   }
 
   void EndSharedReads() noexcept override {
@@ -273,7 +273,7 @@ class SqliteDatabase : public DatabaseHandle {
     }
     if (!stmt) throw Failure(kStatementFailed, "[SQLite] The statement text is empty");
     auto st = std::make_unique<SqliteStatement>(stmt);
-    if (recorder_) st->access = recorder_->Take();
+    if (recorder_) st->access = std::make_shared<const StatementAccess>(recorder_->Take());
     return st;
   }
 
@@ -364,6 +364,9 @@ class SqliteDatabase : public DatabaseHandle {
     std::optional<std::vector<TableColumn>> reads;  // nullopt: unknown
     std::chrono::nanoseconds cost;                   // what computing it took
   };
+  static const std::vector<TableColumn>* KnownReads(const Remembered& kept) {
+    return kept.reads ? &*kept.reads : nullptr;
+  }
 
   // Whether a result remembered under `kept` answers `now` too: the file is
   // the same, or every commit since changed nothing it reads. Brings kept
@@ -399,7 +402,7 @@ class SqliteDatabase : public DatabaseHandle {
   int64_t CountRows(std::string_view sql, const std::vector<Variant>& params) {
     std::string key = CountKey(sql, params);
     auto it = counts_.find(key);
-    if (unanswered_) AwaitWritesFor(it != counts_.end() ? it->second.when.reads : std::nullopt);
+    if (unanswered_) AwaitWritesFor(it != counts_.end() ? KnownReads(it->second.when) : nullptr);
     HoldRead();
     const Reading reading = Read();
     if (it != counts_.end() && StillHolds(it->second.when, reading)) return it->second.count;
@@ -540,7 +543,7 @@ class SqliteDatabase : public DatabaseHandle {
   // goes back to the pool), so that an answered write survives the process.
   struct Unanswered {
     std::unique_ptr<CatalogueWriter::Sent> sent;
-    StatementAccess changes;
+    std::shared_ptr<const StatementAccess> changes;
   };
   std::optional<Unanswered> unanswered_;
 };
@@ -749,19 +752,12 @@ std::unique_ptr<RowCursor> SqliteDatabase::Open(std::string_view sql,
   if (to_writer) {
     AwaitWrites();
   } else {
-    AwaitWritesFor(gives_rows && st->access && !st->access->other
-                       ? std::optional(st->access->reads)
-                       : std::nullopt);
+    AwaitWritesFor(gives_rows && st->access && !st->access->other ? &st->access->reads : nullptr);
   }
   if (gives_rows) HoldRead();
   if (to_writer) {
-    StatementAccess changes;
-    if (st->access) {
-      changes = *st->access;
-    } else {
-      changes.other = true;  // may change anything
-    }
-    unanswered_.emplace(Unanswered{writer_->Send(sqlite3_sql(st->stmt), params), std::move(changes)});
+    // With a writer, every statement's access was recorded as it was prepared.
+    unanswered_.emplace(Unanswered{writer_->Send(sqlite3_sql(st->stmt), params), st->access});
     return nullptr;
   }
   Bind(st->stmt, params);
@@ -784,13 +780,10 @@ std::unique_ptr<RowCursor> SqliteDatabase::Open(std::string_view sql,
 }
 
 std::unique_ptr<RowCursor> SqliteDatabase::OpenRead(std::string_view sql) {
-  if (unanswered_) {
-    const auto it = reads_.find(std::string(sql));
-    AwaitWritesFor(it != reads_.end() ? it->second.when.reads : std::nullopt);
-  }
+  auto it = reads_.find(std::string(sql));
+  if (unanswered_) AwaitWritesFor(it != reads_.end() ? KnownReads(it->second.when) : nullptr);
   HoldRead();
   const Reading reading = Read();
-  auto it = reads_.find(std::string(sql));
   if (it != reads_.end() && StillHolds(it->second.when, reading)) {
     return std::make_unique<StoredRows>(*this, it->second.columns, it->second.rows);
   }
