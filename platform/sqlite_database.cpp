@@ -46,11 +46,13 @@ constexpr int kScannedPerRow = 4;
 // Each handle's page cache takes its pages from one block of this size,
 // which SQLite writes through as soon as the cache is made. The file's
 // pages are read in place (kMapBytes), so the cache holds little more than
-// the pages read from the log and those being written. There is one handle
-// per page thread, so each megabyte here counts that many times in resident
-// memory: 2 MiB made 26 of the 100 MiB of zelvo-serve under allmovie.asp on
-// 30,000 movies.
-constexpr int64_t kMaxCacheBytes = int64_t{256} << 10;
+// the pages read from the log and those being written: 64 KiB is fourteen
+// of them, and a page beyond those comes from the heap. There is one
+// handle per page thread, so each kilobyte here counts that many times in
+// resident memory: 2 MiB made 26 of the 100 MiB of zelvo-serve under
+// allmovie.asp on 30,000 movies, and 256 KiB made 7 MiB of 45 once the
+// threads standing by for writing pages (server/page_threads.h) had run.
+constexpr int64_t kMaxCacheBytes = int64_t{64} << 10;
 // Pages of the file up to this far are read in place from the one map of
 // it that the process shares (platform/shared_file_map.h), not copied into
 // the page cache: after each commit, by whichever connection, a handle

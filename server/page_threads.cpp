@@ -22,7 +22,7 @@ void Pause() {
 }  // namespace
 
 PageThreads::PageThreads(unsigned count) : count_(std::max(1u, count)) {
-  const unsigned standing_by = (count_ + 1) / 2;
+  const unsigned standing_by = 2 * count_;
   for (unsigned i = 0; i < count_ + standing_by; ++i) threads_.emplace_back([this] { Work(); });
 }
 

@@ -4,16 +4,16 @@
 //
 // Tasks run in the order they were posted, on `count` threads at work. A
 // task that waits for something other than a CPU (a page waiting for its
-// catalogue write, platform/thread_wait.h) lets one of half as many
+// catalogue write, platform/thread_wait.h) lets one of twice as many
 // threads again, standing by, join them meanwhile, so that the next page
 // need not wait behind it. A thread at work stays at work while tasks are
 // queued; once the queue is empty, the threads beyond `count` stand by
 // again. So pages that never wait run on `count` threads, as warm as they
-// would be without the others, and pages that wait keep up to half as many
-// again busy. (Each thread that has run pages keeps memory of its own, a
-// catalogue handle and buffers. As many again as `count` made the server
-// 14 MB larger under the largest answers on 30,000 movies, for 7 to 9 per
-// cent more writing pages than half as many.)
+// would be without the others, and pages that wait keep up to twice as
+// many again busy. (Each thread that has run pages keeps memory of its
+// own, a catalogue handle and buffers, about 250 KB. With half as many
+// standing by, the pages that write answered 15 to 30 per cent fewer
+// requests under load, their threads all waiting for the writer.)
 //
 // A thread that has finished a task looks for the next for a moment before
 // it goes to sleep, so that while pages keep arriving one is taken without
