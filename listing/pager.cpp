@@ -1,5 +1,7 @@
 #include "listing/pager.h"
 
+#include <charconv>
+#include <iterator>
 #include <string>
 
 #include "listing/writer.h"
@@ -53,17 +55,22 @@ Variant ShowPage1(PageObject& page, const Variant& totalnumber, const Variant& m
     out.Text(R"x(<form name="Listbox1"><td width="12%" height="18"><p align="right">
 <select name="Menu_Tarvin2" size="1" onchange="Listbox1_Tarvin1(document.Listbox1.Menu_Tarvin2.options[document.Listbox1.Menu_Tarvin2.selectedIndex].value)">
 )x"_crlf);
-    const std::string option_start =
-        R"(<option value=")" + std::string(pager.menu_prefix) + category + "&amp;page=";
     // One option per page: a catalogue of 30,000 movies has over a thousand.
+    // They are ASCII but for two characters each, so they are put together
+    // in GBK and written as they stand, with nothing left to convert.
     // The page count is whole, or Null when the listing's count is.
+    static const std::string kNumberStart = EncodeGbk(R"(">第)");
+    static const std::string kNumberEnd = EncodeGbk("页</option>\r\n");
+    const std::string option_start =
+        EncodeGbk(R"(<option value=")" + std::string(pager.menu_prefix) + category + "&amp;page=");
     const int64_t pages = last_page.is_null() ? 0 : last_page.whole();
     std::string option;
     for (int64_t n = 1; n <= pages; ++n) {
-      const std::string number = std::to_string(n);
-      option.assign(option_start).append(number).append(R"(">第)");
-      option.append(number).append("页</option>\r\n");
-      out.Text(option);
+      char digits[20];
+      const std::string_view number(digits, std::to_chars(digits, std::end(digits), n).ptr - digits);
+      option.assign(option_start).append(number).append(kNumberStart);
+      option.append(number).append(kNumberEnd);
+      out.Gbk(option);
     }
     out.Text("</select>");
   });

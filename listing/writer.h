@@ -17,6 +17,8 @@ class Writer {
 
   // Markup and other text, unchanged.
   void Text(std::string_view text) { response_.Write(text); }
+  // Markup already in GBK.
+  void Gbk(std::string_view gbk) { response_.WriteGbk(gbk); }
   // A value's text; Empty and Null write nothing.
   void Value(const Variant& value) { response_.Write(value); }
 

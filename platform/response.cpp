@@ -56,22 +56,54 @@ void Response::Write(std::string_view text) {
   ConvertPiece();
 }
 
+void Response::WriteGbk(std::string_view gbk) {
+  if (ended_ || gbk.empty()) return;
+  if (form_ != BodyForm::kGbk) {
+    body_ += DecodeGbk(gbk);
+    return;
+  }
+  if (!gbk_parts_.empty() && gbk_parts_.back().second == body_.size()) {
+    gbk_parts_.back().second += gbk.size();
+  } else {
+    gbk_parts_.emplace_back(body_.size(), body_.size() + gbk.size());
+  }
+  body_ += gbk;
+  ConvertPiece();
+}
+
 void Response::ConvertPiece() {
   if (form_ != BodyForm::kGbk || body_.size() < kPieceBytes) return;
+  // The text is cut before its last ASCII byte, which begins a character
+  // in UTF-8, or after the last text already in GBK if that is later.
   const auto ascii = std::find_if(body_.rbegin(), body_.rend(),
                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii == body_.rend()) return;
-  const size_t cut = static_cast<size_t>(body_.rend() - ascii) - 1;
+  size_t cut = static_cast<size_t>(body_.rend() - ascii);
+  if (ascii != body_.rend()) --cut;
+  if (!gbk_parts_.empty()) cut = std::max(cut, gbk_parts_.back().second);
+  if (cut == 0) return;
   if (converted_.size() + cut > kLargeAnswer && converted_.capacity() < kLargeAnswerRoom) {
     converted_.reserve(kLargeAnswerRoom);
   }
-  AppendEncodedGbk(converted_, std::string_view(body_).substr(0, cut));
+  Convert(cut);
+}
+
+void Response::Convert(size_t cut) {
+  // No character is longer in GBK than in UTF-8: the room is taken once.
+  converted_.reserve(converted_.size() + cut);
+  const std::string_view body(body_);
+  size_t at = 0;  // converted up to here
+  for (const auto& [begin, end] : gbk_parts_) {
+    AppendEncodedGbk(converted_, body.substr(at, begin - at));
+    converted_.append(body.substr(begin, end - begin));
+    at = end;
+  }
+  gbk_parts_.clear();
+  AppendEncodedGbk(converted_, body.substr(at, cut - at));
   body_.erase(0, cut);
 }
 
 std::string Response::TakeGbk() {
-  AppendEncodedGbk(converted_, body_);
-  body_.clear();
+  Convert(body_.size());
   std::string gbk = std::move(converted_);
   converted_.clear();
   return gbk;
@@ -81,6 +113,7 @@ void Response::Redirect(std::string_view url) {
   if (ended_) return;
   redirect_ = std::string(url);
   body_.clear();
+  gbk_parts_.clear();
   converted_.clear();
   ended_ = true;
 }

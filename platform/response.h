@@ -37,6 +37,10 @@ class Response : public Object {
   // object reference.
   void Write(const Variant& value);
   void Write(std::string_view text);
+  // Appends text already in GBK (EncodeGbk's bytes), which the kGbk form
+  // sends as it stands; the kText form decodes it. For long runs of markup
+  // that a page puts together, which then need no conversion.
+  void WriteGbk(std::string_view gbk);
 
   // Ends the response: later writes are dropped.
   void End() { ended_ = true; }
@@ -55,8 +59,9 @@ class Response : public Object {
   int status() const { return status_; }
 
   bool ended() const { return ended_; }
-  // The text written, as UTF-8: all of it in the kText form, only what is
-  // not yet converted in the kGbk form.
+  // The text written, as UTF-8: all of it in the kText form; in the kGbk
+  // form only what is not yet converted, and the GBK written with WriteGbk
+  // among it.
   const std::string& body() const { return body_; }
   // The whole body in GBK, in either form; the body is empty afterwards.
   std::string TakeGbk();
@@ -67,11 +72,18 @@ class Response : public Object {
   // Converts the text written up to its last ASCII byte, once there is
   // enough of it (kGbk form only).
   void ConvertPiece();
+  // Converts body_ up to cut into converted_, and leaves the rest. cut is
+  // after the last part already in GBK, and before a character of the
+  // UTF-8 text or at its end.
+  void Convert(size_t cut);
 
   const BodyForm form_;
   bool ended_ = false;
   int status_ = 200;
   std::string body_;
+  // The parts of body_ already in GBK, [begin, end), in order; two are never
+  // next to each other.
+  std::vector<std::pair<size_t, size_t>> gbk_parts_;
   std::string converted_;  // GBK of the text written before body_
   std::optional<std::string> redirect_;
   std::vector<std::pair<std::string, std::string>> cookies_;

@@ -30,12 +30,18 @@ TEST(ResponseBindingTest, BodyLeavesInGbk) {
 // A response made for sending converts its text in pieces as it is written:
 // the bytes must be those of the whole text converted at once, wherever the
 // pieces fall (within a run of Chinese text, a character GBK lacks, a
-// character whose bytes came in two writes, a stray byte).
+// character whose bytes came in two writes, a stray byte, text written
+// already in GBK, whose second bytes may be ASCII ones).
 TEST(ResponseBindingTest, LongBodyConvertedInPiecesIsTheWholeTextConverted) {
-  const std::vector<std::string> writes = {"<li>影片名称", "😀", "\xE4\xB8", "\xAD</li>\n", "\xFF",
-                                           "动作片动作片", "a"};
+  struct Piece {
+    std::string text;
+    bool in_gbk;  // written with WriteGbk, as EncodeGbk(text)
+  };
+  const std::vector<Piece> writes = {{"<li>影片名称", false}, {"😀", false}, {"\xE4\xB8", false},
+                                     {"\xAD</li>\n", false}, {"\xFF", false}, {"丂第2页", true},
+                                     {"动作片动作片", false}, {"<b>丂</b>", true}, {"a", false}};
   size_t cycle = 0;
-  for (const std::string& write : writes) cycle += write.size();
+  for (const Piece& write : writes) cycle += write.text.size();
   // A lead of every length up to one round of the writes lets a piece end
   // after each of them.
   for (size_t lead = 0; lead <= cycle; ++lead) {
@@ -43,14 +49,35 @@ TEST(ResponseBindingTest, LongBodyConvertedInPiecesIsTheWholeTextConverted) {
     std::string text(lead, 'x');
     pieces.Write(std::string_view(text));
     for (size_t i = 0; text.size() < (size_t{1} << 20); ++i) {
-      const std::string& write = writes[i % writes.size()];
-      pieces.Write(std::string_view(write));
-      text += write;
+      const Piece& write = writes[i % writes.size()];
+      if (write.in_gbk) {
+        pieces.WriteGbk(EncodeGbk(write.text));
+      } else {
+        pieces.Write(std::string_view(write.text));
+      }
+      text += write.text;
     }
     ASSERT_LT(pieces.body().size(), text.size()) << "converted while written";
     const std::string whole = EncodeGbk(text);
     const HttpResponse res = BindResponse(pieces, Get());
     ASSERT_TRUE(res.body() == whole) << "with a lead of " << lead;
+  }
+}
+
+// Text written already in GBK keeps its place among the text around it, in
+// either form, and whether the text before it was converted yet or not.
+TEST(ResponseBindingTest, TextAlreadyInGbkKeepsItsPlace) {
+  for (const BodyForm form : {BodyForm::kText, BodyForm::kGbk}) {
+    for (const size_t lead : {size_t{0}, size_t{300} << 10}) {
+      Response response(form);
+      const std::string before = std::string(lead, 'x') + "影片";
+      response.Write(std::string_view(before));
+      response.WriteGbk(EncodeGbk("<option>第2页</option>"));
+      response.Write(std::string_view("名称"));
+      EXPECT_TRUE(BindResponse(response, Get()).body() ==
+                  EncodeGbk(before + "<option>第2页</option>名称"))
+          << "form " << static_cast<int>(form) << ", lead " << lead;
+    }
   }
 }
 
