@@ -10,9 +10,12 @@ namespace {
 
 // A larger buffer (a page of every title) is let go rather than kept.
 constexpr size_t kKeptBufferBytes = size_t{1} << 20;
-// In the kGbk form, text is converted once this much of it is written:
-// more than most pages write in all, who convert once at the end.
-constexpr size_t kPieceBytes = size_t{256} << 10;
+// In the kGbk form, the text written is converted once it holds this much
+// and the next write would make its buffer grow, instead of the buffer
+// growing: so the buffer, which the thread keeps for its next response,
+// stays within about twice this (every thread standing by for writing pages
+// keeps one). Most pages write less in all, and convert once at the end.
+constexpr size_t kPieceBytes = size_t{128} << 10;
 // Once the GBK of a page passes kLargeAnswer (allmovie.asp on a large
 // catalogue writes megabytes), room for kLargeAnswerRoom is taken at once,
 // so that the answer is not copied each time it outgrows its buffer, and
@@ -41,19 +44,14 @@ Response::~Response() {
 
 void Response::Write(const Variant& value) {
   if (value.is_object()) throw Failure(13, "Type mismatch");
-  if (ended_) return;
-  if (value.is_text()) {
-    body_ += value.text_value();
-  } else {
-    body_ += value.text();
-  }
-  ConvertPiece();
+  if (value.is_text()) return Write(std::string_view(value.text_value()));
+  Write(std::string_view(value.text()));
 }
 
 void Response::Write(std::string_view text) {
   if (ended_) return;
+  ConvertPiece(text.size());
   body_ += text;
-  ConvertPiece();
 }
 
 void Response::WriteGbk(std::string_view gbk) {
@@ -62,17 +60,20 @@ void Response::WriteGbk(std::string_view gbk) {
     body_ += DecodeGbk(gbk);
     return;
   }
+  ConvertPiece(gbk.size());
   if (!gbk_parts_.empty() && gbk_parts_.back().second == body_.size()) {
     gbk_parts_.back().second += gbk.size();
   } else {
     gbk_parts_.emplace_back(body_.size(), body_.size() + gbk.size());
   }
   body_ += gbk;
-  ConvertPiece();
 }
 
-void Response::ConvertPiece() {
-  if (form_ != BodyForm::kGbk || body_.size() < kPieceBytes) return;
+void Response::ConvertPiece(size_t more) {
+  if (form_ != BodyForm::kGbk || body_.size() < kPieceBytes ||
+      body_.size() + more <= body_.capacity()) {
+    return;
+  }
   // The text is cut before its last ASCII byte, which begins a character
   // in UTF-8, or after the last text already in GBK if that is later.
   const auto ascii = std::find_if(body_.rbegin(), body_.rend(),

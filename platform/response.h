@@ -70,8 +70,9 @@ class Response : public Object {
 
  private:
   // Converts the text written up to its last ASCII byte, once there is
-  // enough of it (kGbk form only).
-  void ConvertPiece();
+  // enough of it and `more` bytes written after it would make the buffer
+  // grow (kGbk form only).
+  void ConvertPiece(size_t more);
   // Converts body_ up to cut into converted_, and leaves the rest. cut is
   // after the last part already in GBK, and before a character of the
   // UTF-8 text or at its end.
