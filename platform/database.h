@@ -126,19 +126,22 @@ class DatabaseHandle {
   std::vector<RowCursor*> cursors_;
 };
 
-// A cursor over rows read before.
+// A cursor over rows read before, which it may share with others.
 class StoredRows : public RowCursor {
  public:
-  StoredRows(DatabaseHandle& owner, Columns columns, std::vector<std::vector<Variant>> rows)
+  using Rows = std::vector<std::vector<Variant>>;
+  StoredRows(DatabaseHandle& owner, Columns columns, std::shared_ptr<const Rows> rows)
       : RowCursor(owner, std::move(columns)), rows_(std::move(rows)) {}
+  StoredRows(DatabaseHandle& owner, Columns columns, Rows rows)
+      : StoredRows(owner, std::move(columns), std::make_shared<const Rows>(std::move(rows))) {}
 
-  bool Next() override { return ++current_ < rows_.size(); }
-  Variant Field(size_t column) override { return rows_[current_].at(column); }
+  bool Next() override { return ++current_ < rows_->size(); }
+  Variant Field(size_t column) override { return (*rows_)[current_].at(column); }
   void Rewind() override { current_ = static_cast<size_t>(-1); }
-  int64_t CountRows() override { return static_cast<int64_t>(rows_.size()); }
+  int64_t CountRows() override { return static_cast<int64_t>(rows_->size()); }
 
  private:
-  std::vector<std::vector<Variant>> rows_;
+  std::shared_ptr<const Rows> rows_;
   size_t current_ = static_cast<size_t>(-1);
 };
 

@@ -33,6 +33,12 @@ constexpr size_t kRememberedCounts = 256;
 // remembered, for as many texts.
 constexpr size_t kRememberedReadRows = 16;
 constexpr size_t kRememberedReads = 64;
+// A listing the statement's last cursor read to its end, of up to this
+// many rows (every movie of a category on a catalogue of a few thousand),
+// is remembered with its rows, up to as many rows in all for the handle:
+// there is one handle per page thread.
+constexpr size_t kRememberedListingRows = 1024;
+constexpr size_t kRememberedListingsRows = 4096;
 // The keys of the rows a statement of one table gave are remembered up to
 // this many rows, for as many statements with their parameters.
 constexpr size_t kRememberedKeys = 4096;
@@ -131,6 +137,9 @@ struct SqliteStatement {
   std::shared_ptr<const StatementAccess> access;
   bool looked_for_keys = false;     // keyed is known
   std::optional<KeyedReads> keyed;  // none when the rows cannot be read by their keys
+  // The last cursor of the statement read every row of a result of at most
+  // kRememberedListingRows: the next one remembers the rows it reads.
+  bool read_whole = false;
 };
 
 Variant ReadField(const SqliteStatement& st, int column) {
@@ -233,6 +242,7 @@ class SqliteDatabase : public DatabaseHandle {
   void HoldRead() {
     if (!share_reads_ || !sqlite3_get_autocommit(db_)) return;
     held_since_ = QuietMoment();
+    held_version_.reset();
     if (RunOwn(begin_, "begin") != SQLITE_DONE) Fail();
     held_ = true;
   }
@@ -354,7 +364,13 @@ class SqliteDatabase : public DatabaseHandle {
   Reading Read() {
     Reading reading;
     reading.since = held_ ? held_since_ : QuietMoment();
-    reading.version = DataVersion();
+    // The shared read transaction sees one version throughout.
+    if (!held_) {
+      reading.version = DataVersion();
+    } else {
+      if (!held_version_) held_version_ = DataVersion();
+      reading.version = *held_version_;
+    }
     if (writer_) reading.now = writer_->Moment();
     return reading;
   }
@@ -460,6 +476,30 @@ class SqliteDatabase : public DatabaseHandle {
                      complete};
   }
 
+  // Remembers the rows of a listing read whole (SqliteCursor), by the key
+  // of its statement with its parameters, with what the statement reads as
+  // it was prepared (`access`).
+  void RememberListing(std::string key, const Reading& reading,
+                       std::chrono::steady_clock::time_point began, const StatementAccess* access,
+                       RowCursor::Columns columns, StoredRows::Rows rows) {
+    if (listings_rows_ + rows.size() > kRememberedListingsRows) {
+      listings_.clear();
+      listings_rows_ = 0;
+    }
+    std::optional<std::vector<TableColumn>> reads;
+    if (access && !access->other && access->rows_changed.empty() && access->updated.empty() &&
+        reading.since) {
+      reads = access->reads;
+    }
+    RememberedRead& kept = listings_[std::move(key)];
+    if (kept.rows) listings_rows_ -= kept.rows->size();
+    listings_rows_ += rows.size();
+    kept = {{reading.version, reading.since, std::move(reads),
+             std::chrono::steady_clock::now() - began},
+            std::move(columns),
+            std::make_shared<const StoredRows::Rows>(std::move(rows))};
+  }
+
   [[noreturn]] void Fail() const {
     throw Failure(kStatementFailed, std::string("[SQLite] ") + sqlite3_errmsg(db_));
   }
@@ -519,7 +559,7 @@ class SqliteDatabase : public DatabaseHandle {
   struct RememberedRead {
     Remembered when;
     RowCursor::Columns columns;
-    std::vector<std::vector<Variant>> rows;
+    std::shared_ptr<const StoredRows::Rows> rows;
   };
 
   const FileClaim claim_;  // released after the database is closed
@@ -534,8 +574,11 @@ class SqliteDatabase : public DatabaseHandle {
   bool share_reads_ = false;
   bool held_ = false;  // the shared read transaction is open
   std::optional<uint64_t> held_since_;  // the writer's moment before it began
+  std::optional<unsigned int> held_version_;  // its DataVersion(), once asked
   std::unordered_map<std::string, RememberedCount> counts_;
   std::unordered_map<std::string, RememberedRead> reads_;
+  std::unordered_map<std::string, RememberedRead> listings_;  // by CountKey
+  size_t listings_rows_ = 0;  // in listings_
   std::unordered_map<std::string, RememberedKeys> keysets_;
   std::optional<AccessRecorder> recorder_;  // with a writer: what statements read
   // The write sent to the writer that the handle has not waited for yet,
@@ -551,39 +594,73 @@ class SqliteDatabase : public DatabaseHandle {
 };
 
 // Steps its statement only as far as the recordset reads; the statement
-// goes back to the handle's cache when the cursor is closed.
+// goes back to the handle's cache when the cursor is closed. It notes on
+// the statement whether it read every row of a small result; the next
+// cursor of such a statement (one with a Listing) keeps each row it steps
+// to, and the handle remembers them once it has read the last.
 class SqliteCursor : public RowCursor {
  public:
+  // How the rows are remembered: under the statement and parameters'
+  // CountKey, as read under `reading`, since `began`.
+  struct Listing {
+    std::string key;
+    SqliteDatabase::Reading reading;
+    std::chrono::steady_clock::time_point began;
+  };
+
   SqliteCursor(SqliteDatabase& db, std::string sql, std::unique_ptr<SqliteStatement> st,
-               std::vector<Variant> params)
+               std::vector<Variant> params, std::optional<Listing> listing = std::nullopt)
       : RowCursor(db, st->columns),
         db_(&db),
         sql_(std::move(sql)),
         st_(std::move(st)),
-        params_(std::move(params)) {}
+        params_(std::move(params)),
+        listing_(std::move(listing)) {
+    if (listing_) kept_.emplace();
+  }
 
   ~SqliteCursor() override { Close(); }
 
   bool Next() override {
     const int rc = sqlite3_step(Statement());
-    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_ROW) {
+      ++rows_;
+      if (kept_) Keep();
+      return true;
+    }
     if (rc != SQLITE_DONE) db_->Fail();
+    at_end_ = true;
+    if (kept_) {
+      db_->RememberListing(std::move(listing_->key), listing_->reading, listing_->began,
+                           st_->access.get(), shared_columns(), std::move(*kept_));
+      kept_.reset();
+    }
     return false;
   }
 
   Variant Field(size_t column) override {
     Statement();
+    if (kept_) return kept_->back().at(column);
     return ReadField(*st_, static_cast<int>(column));
   }
 
-  void Rewind() override { sqlite3_reset(Statement()); }
+  // The rows read again are not kept.
+  void Rewind() override {
+    sqlite3_reset(Statement());
+    rows_ = 0;
+    at_end_ = false;
+    kept_.reset();
+  }
 
   int64_t CountRows() override {
     Statement();
     return db_->CountRows(sql_, params_);
   }
 
-  void Release() override { db_->GiveBack(sql_, std::move(st_)); }
+  void Release() override {
+    st_->read_whole = at_end_ && rows_ <= kRememberedListingRows;
+    db_->GiveBack(sql_, std::move(st_));
+  }
 
  private:
   sqlite3_stmt* Statement() const {
@@ -591,10 +668,26 @@ class SqliteCursor : public RowCursor {
     return st_->stmt;
   }
 
+  // Keeps the row stepped to, while the result is small enough.
+  void Keep() {
+    if (rows_ > kRememberedListingRows) {
+      kept_.reset();
+      return;
+    }
+    auto& row = kept_->emplace_back();
+    const size_t columns = this->columns().size();
+    row.reserve(columns);
+    for (size_t c = 0; c < columns; ++c) row.push_back(ReadField(*st_, static_cast<int>(c)));
+  }
+
   SqliteDatabase* db_;
   std::string sql_;
   std::unique_ptr<SqliteStatement> st_;
   std::vector<Variant> params_;
+  std::optional<Listing> listing_;
+  std::optional<StoredRows::Rows> kept_;  // the rows read so far, to be remembered
+  size_t rows_ = 0;                       // rows stepped to
+  bool at_end_ = false;                   // stepped past the last row
 };
 
 // Reads a statement's rows, all of one table, by their keys where it knows
@@ -778,6 +871,19 @@ std::unique_ptr<RowCursor> SqliteDatabase::Open(std::string_view sql,
                                            std::move(st), *form, std::move(known), reading);
     }
   }
+  // A statement whose last cursor read every row of a small result, outside
+  // a transaction of the handle's own, is answered with the rows
+  // remembered, while they hold, or remembers the rows it reads now.
+  if (st->read_whole && writer_ && (held_ || sqlite3_get_autocommit(db_))) {
+    std::string key = CountKey(sql, params);
+    const Reading reading = Read();
+    if (auto it = listings_.find(key); it != listings_.end() && StillHolds(it->second.when, reading)) {
+      return std::make_unique<StoredRows>(*this, it->second.columns, it->second.rows);
+    }
+    return std::make_unique<SqliteCursor>(
+        *this, std::string(sql), std::move(st), params,
+        SqliteCursor::Listing{std::move(key), reading, std::chrono::steady_clock::now()});
+  }
   return std::make_unique<SqliteCursor>(*this, std::string(sql), std::move(st), params);
 }
 
@@ -792,18 +898,19 @@ std::unique_ptr<RowCursor> SqliteDatabase::OpenRead(std::string_view sql) {
   const auto began = std::chrono::steady_clock::now();
   std::unique_ptr<RowCursor> cursor = Open(sql, {});
   if (!cursor) return nullptr;
-  RememberedRead read{{}, cursor->shared_columns(), {}};
+  StoredRows::Rows rows;
   const size_t columns = cursor->columns().size();
   bool small = true;
   while (cursor->Next()) {
-    auto& row = read.rows.emplace_back();
+    auto& row = rows.emplace_back();
     for (size_t c = 0; c < columns; ++c) row.push_back(cursor->Field(c));
-    small = small && read.rows.size() <= kRememberedReadRows;
+    small = small && rows.size() <= kRememberedReadRows;
   }
-  if (!small) return std::make_unique<StoredRows>(*this, read.columns, std::move(read.rows));
-  read.when = Remember(TranslateSql(sql, SqlDialect::kSqlite), reading, began);
+  if (!small) return std::make_unique<StoredRows>(*this, cursor->shared_columns(), std::move(rows));
   if (reads_.size() >= kRememberedReads) reads_.clear();
-  auto& kept = reads_[std::string(sql)] = std::move(read);
+  auto& kept = reads_[std::string(sql)] = {
+      Remember(TranslateSql(sql, SqlDialect::kSqlite), reading, began), cursor->shared_columns(),
+      std::make_shared<const StoredRows::Rows>(std::move(rows))};
   return std::make_unique<StoredRows>(*this, kept.columns, kept.rows);
 }
 

@@ -1,7 +1,8 @@
-// The small results a handle remembers (a recordset's count, a short read)
-// are kept across commits that change nothing they read, and never answer
-// after a commit that does: by the catalogue's writer, by another program,
-// or by a statement a trigger added since makes do more than it says.
+// The small results a handle remembers (a recordset's count, a short read,
+// the rows of a listing read to its end) are kept across commits that
+// change nothing they read, and never answer after a commit that does: by
+// the catalogue's writer, by another program, or by a statement a trigger
+// added since makes do more than it says.
 #include <sqlite3.h>
 
 #include "catalogue_fixture.h"
@@ -92,6 +93,49 @@ class RememberedResultsTest : public CatalogueTest {
     return counted == executed ? counted : -1;
   }
 
+  // The listing of the rows a count counts, some of their fields in order.
+  static std::string ListingOf(const std::string& count) {
+    const std::string rest = count.substr(count.find(" from") + 5);
+    return rest.find("comeform") != std::string::npos
+               ? "select comeform, userid from" + rest + " order by comeform, userid"
+               : "select articleid, title, hits from" + rest + " order by articleid";
+  }
+
+  // The rows of a listing as a page reads them, a recordset read to its
+  // end: "1,a,0;2,b,2;".
+  std::string ReadListing(const std::string& listing) {
+    Connection page(Backend::kSqlite);
+    page.Open(ConnectionText());
+    Recordset rs;
+    rs.Open(listing, Variant(std::shared_ptr<Object>(&page, [](Object*) {})), kOpenKeyset,
+            kLockReadOnly);
+    const int64_t fields = listing.find("articleid") != std::string::npos ? 3 : 2;
+    std::string rows;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      for (int64_t f = 0; f < fields; ++f) rows += rs.Field(f).text() + (f + 1 < fields ? "," : ";");
+    }
+    return rows;
+  }
+
+  // The same rows as the file holds them, read by a connection of its own.
+  std::string FileListing(const std::string& listing) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, listing.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+    std::string rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const int fields = sqlite3_column_count(stmt);
+      for (int f = 0; f < fields; ++f) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, f));
+        rows += std::string(text ? text : "") + (f + 1 < fields ? "," : ";");
+      }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+  }
+
   std::optional<GroupCommitService> service_;
   sqlite3* other_ = nullptr;
 };
@@ -108,6 +152,22 @@ TEST_P(RememberedAcrossAChangeTest, AnswersAsTheCatalogueStandsAfterTheCommit) {
     PageWrites(c.change);
   }
   EXPECT_EQ(Read(c.read), c.after);
+}
+
+// A listing is remembered once it has been read to its end twice: the
+// third read, and the reads after the change, are the ones tested.
+TEST_P(RememberedAcrossAChangeTest, AListingReadWholeAnswersAsTheCatalogueStandsAfterTheCommit) {
+  const Case& c = GetParam();
+  const std::string listing = ListingOf(c.read);
+  const std::string before = FileListing(listing);
+  for (int read = 0; read < 3; ++read) EXPECT_EQ(ReadListing(listing), before) << "read " << read;
+  if (c.by_other) {
+    OtherWrites(c.change);
+  } else {
+    PageWrites(c.change);
+  }
+  const std::string after = FileListing(listing);
+  for (int read = 0; read < 2; ++read) EXPECT_EQ(ReadListing(listing), after) << "read " << read;
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, RememberedAcrossAChangeTest, ::testing::ValuesIn(kCases),
@@ -148,6 +208,23 @@ TEST_F(RememberedResultsTest, AWriteATriggerMadeLargerIsNotedForAllItDoes) {
   EXPECT_EQ(Read(referrers), 1);  // remembered after the trigger came
   PageWrites(view);
   EXPECT_EQ(Read(referrers), 2);
+}
+
+// A page that adds a row through a recordset of no rows, over and over,
+// adds every row, though the empty listing it opens is remembered.
+TEST_F(RememberedResultsTest, RowsAddedThroughARememberedEmptyListingAreAllAdded) {
+  for (int i = 0; i < 4; ++i) {
+    Connection page(Backend::kSqlite);
+    page.Open(ConnectionText());
+    Recordset rs;
+    rs.Open("select * from comeform where 1=0",
+            Variant(std::shared_ptr<Object>(&page, [](Object*) {})), kOpenKeyset, kLockOptimistic);
+    rs.AddNew();
+    rs.SetField("comeform", Variant("r" + std::to_string(i)));
+    rs.SetField("userid", Variant(std::string("u")));
+    rs.Update();
+  }
+  EXPECT_EQ(Read("select count(*) from comeform"), 5);
 }
 
 }  // namespace
