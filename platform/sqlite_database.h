@@ -15,8 +15,10 @@
 // Cursors step their statement as the rows are read. The count of a result
 // is taken with count(*), and the small results that Connection.Execute
 // reads (the counters) are read once: both are remembered for as long as
-// the file's data version stays the same, which any commit changes. A
-// listing of one table in the order of its integer key (KeyedForm in
+// the file's data version stays the same, which any commit changes, or
+// while what they read is unchanged. So are the rows of a listing of up to
+// 1,024 rows that the statement's last cursor read to its end. A listing
+// of one table in the order of its integer key (KeyedForm in
 // platform/sql_dialect.h) whose statement stepped over many rows for each
 // one it gave (a title search) remembers the keys of the rows read, as the
 // counts are remembered, and is read again from them, each row by its key
