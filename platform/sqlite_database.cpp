@@ -658,7 +658,9 @@ class SqliteCursor : public RowCursor {
   }
 
   void Release() override {
-    st_->read_whole = at_end_ && rows_ <= kRememberedListingRows;
+    // An empty result (a recordset opened only to add a row) costs nothing
+    // to read again, and would be read again after every row it added.
+    st_->read_whole = at_end_ && rows_ > 0 && rows_ <= kRememberedListingRows;
     db_->GiveBack(sql_, std::move(st_));
   }
 
