@@ -34,11 +34,13 @@ constexpr size_t kRememberedCounts = 256;
 constexpr size_t kRememberedReadRows = 16;
 constexpr size_t kRememberedReads = 64;
 // A listing the statement's last cursor read to its end, of up to this
-// many rows (every movie of a category on a catalogue of a few thousand),
-// is remembered with its rows, up to as many rows in all for the handle:
-// there is one handle per page thread.
+// many rows (every movie of a category on a catalogue of a few thousand)
+// and bytes, is remembered with its rows, up to kRememberedListingsBytes in
+// all for the handle: there is one handle per page thread. The bytes are
+// counted as the fields' values and texts take them.
 constexpr size_t kRememberedListingRows = 1024;
-constexpr size_t kRememberedListingsRows = 4096;
+constexpr size_t kRememberedListingBytes = size_t{256} << 10;
+constexpr size_t kRememberedListingsBytes = size_t{1} << 20;
 // The keys of the rows a statement of one table gave are remembered up to
 // this many rows, for as many statements with their parameters.
 constexpr size_t kRememberedKeys = 4096;
@@ -140,6 +142,9 @@ struct SqliteStatement {
   // The last cursor of the statement read every row of a result of at most
   // kRememberedListingRows: the next one remembers the rows it reads.
   bool read_whole = false;
+  // A result of it took more than kRememberedListingBytes: none is
+  // remembered.
+  bool listing_too_large = false;
 };
 
 Variant ReadField(const SqliteStatement& st, int column) {
@@ -481,10 +486,10 @@ class SqliteDatabase : public DatabaseHandle {
   // it was prepared (`access`).
   void RememberListing(std::string key, const Reading& reading,
                        std::chrono::steady_clock::time_point began, const StatementAccess* access,
-                       RowCursor::Columns columns, StoredRows::Rows rows) {
-    if (listings_rows_ + rows.size() > kRememberedListingsRows) {
+                       RowCursor::Columns columns, StoredRows::Rows rows, size_t bytes) {
+    if (listings_bytes_ + bytes > kRememberedListingsBytes) {
       listings_.clear();
-      listings_rows_ = 0;
+      listings_bytes_ = 0;
     }
     std::optional<std::vector<TableColumn>> reads;
     if (access && !access->other && access->rows_changed.empty() && access->updated.empty() &&
@@ -492,12 +497,12 @@ class SqliteDatabase : public DatabaseHandle {
       reads = access->reads;
     }
     RememberedRead& kept = listings_[std::move(key)];
-    if (kept.rows) listings_rows_ -= kept.rows->size();
-    listings_rows_ += rows.size();
+    listings_bytes_ += bytes - kept.bytes;
     kept = {{reading.version, reading.since, std::move(reads),
              std::chrono::steady_clock::now() - began},
             std::move(columns),
-            std::make_shared<const StoredRows::Rows>(std::move(rows))};
+            std::make_shared<const StoredRows::Rows>(std::move(rows)),
+            bytes};
   }
 
   [[noreturn]] void Fail() const {
@@ -560,6 +565,7 @@ class SqliteDatabase : public DatabaseHandle {
     Remembered when;
     RowCursor::Columns columns;
     std::shared_ptr<const StoredRows::Rows> rows;
+    size_t bytes = 0;  // of a listing's rows
   };
 
   const FileClaim claim_;  // released after the database is closed
@@ -578,7 +584,7 @@ class SqliteDatabase : public DatabaseHandle {
   std::unordered_map<std::string, RememberedCount> counts_;
   std::unordered_map<std::string, RememberedRead> reads_;
   std::unordered_map<std::string, RememberedRead> listings_;  // by CountKey
-  size_t listings_rows_ = 0;  // in listings_
+  size_t listings_bytes_ = 0;  // of listings_' rows
   std::unordered_map<std::string, RememberedKeys> keysets_;
   std::optional<AccessRecorder> recorder_;  // with a writer: what statements read
   // The write sent to the writer that the handle has not waited for yet,
@@ -632,7 +638,7 @@ class SqliteCursor : public RowCursor {
     at_end_ = true;
     if (kept_) {
       db_->RememberListing(std::move(listing_->key), listing_->reading, listing_->began,
-                           st_->access.get(), shared_columns(), std::move(*kept_));
+                           st_->access.get(), shared_columns(), std::move(*kept_), kept_bytes_);
       kept_.reset();
     }
     return false;
@@ -660,7 +666,8 @@ class SqliteCursor : public RowCursor {
   void Release() override {
     // An empty result (a recordset opened only to add a row) costs nothing
     // to read again, and would be read again after every row it added.
-    st_->read_whole = at_end_ && rows_ > 0 && rows_ <= kRememberedListingRows;
+    st_->read_whole =
+        at_end_ && rows_ > 0 && rows_ <= kRememberedListingRows && !st_->listing_too_large;
     db_->GiveBack(sql_, std::move(st_));
   }
 
@@ -679,7 +686,15 @@ class SqliteCursor : public RowCursor {
     auto& row = kept_->emplace_back();
     const size_t columns = this->columns().size();
     row.reserve(columns);
-    for (size_t c = 0; c < columns; ++c) row.push_back(ReadField(*st_, static_cast<int>(c)));
+    kept_bytes_ += columns * sizeof(Variant);
+    for (size_t c = 0; c < columns; ++c) {
+      const Variant& field = row.emplace_back(ReadField(*st_, static_cast<int>(c)));
+      if (field.is_text()) kept_bytes_ += field.text_value().size();
+    }
+    if (kept_bytes_ > kRememberedListingBytes) {
+      st_->listing_too_large = true;
+      kept_.reset();
+    }
   }
 
   SqliteDatabase* db_;
@@ -688,6 +703,7 @@ class SqliteCursor : public RowCursor {
   std::vector<Variant> params_;
   std::optional<Listing> listing_;
   std::optional<StoredRows::Rows> kept_;  // the rows read so far, to be remembered
+  size_t kept_bytes_ = 0;                 // what they take
   size_t rows_ = 0;                       // rows stepped to
   bool at_end_ = false;                   // stepped past the last row
 };

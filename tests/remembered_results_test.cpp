@@ -210,6 +210,22 @@ TEST_F(RememberedResultsTest, AWriteATriggerMadeLargerIsNotedForAllItDoes) {
   EXPECT_EQ(Read(referrers), 2);
 }
 
+// A listing too large to be remembered (three titles of 100 KB) is read
+// from the file each time, and answers as it stands after a change.
+TEST_F(RememberedResultsTest, AListingTooLargeToRememberIsReadEachTime) {
+  for (int id = 1; id <= 3; ++id) {
+    Run("update learning set title=? where articleid=?",
+        {std::string(100000, static_cast<char>('a' + id)), int64_t{id}});
+  }
+  const std::string listing = ListingOf("select count(*) from learning");
+  const std::string before = FileListing(listing);
+  for (int read = 0; read < 3; ++read) EXPECT_TRUE(ReadListing(listing) == before) << read;
+  PageWrites("update learning set title='short' where articleid=2");
+  const std::string after = FileListing(listing);
+  ASSERT_NE(after, before);
+  for (int read = 0; read < 2; ++read) EXPECT_TRUE(ReadListing(listing) == after) << read;
+}
+
 // A page that adds a row through a recordset of no rows, over and over,
 // adds every row, though the empty listing it opens is remembered.
 TEST_F(RememberedResultsTest, RowsAddedThroughARememberedEmptyListingAreAllAdded) {
