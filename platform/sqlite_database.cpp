@@ -417,8 +417,13 @@ class SqliteDatabase : public DatabaseHandle {
     sqlite3_finalize(stmt);
     StatementAccess access = recorder_->Take();
     if (rc != SQLITE_OK) return std::nullopt;
+    return ReadsOnly(access);
+  }
+
+  // What a statement reads, when it does nothing but read.
+  static std::optional<std::vector<TableColumn>> ReadsOnly(const StatementAccess& access) {
     if (access.other || !access.rows_changed.empty() || !access.updated.empty()) return std::nullopt;
-    return std::move(access.reads);
+    return access.reads;
   }
 
   // The number of rows sql returns.
@@ -492,10 +497,7 @@ class SqliteDatabase : public DatabaseHandle {
       listings_bytes_ = 0;
     }
     std::optional<std::vector<TableColumn>> reads;
-    if (access && !access->other && access->rows_changed.empty() && access->updated.empty() &&
-        reading.since) {
-      reads = access->reads;
-    }
+    if (access && reading.since) reads = ReadsOnly(*access);
     RememberedRead& kept = listings_[std::move(key)];
     listings_bytes_ += bytes - kept.bytes;
     kept = {{reading.version, reading.since, std::move(reads),
