@@ -1,9 +1,8 @@
 #include "listing/pager.h"
 
-#include <charconv>
-#include <iterator>
 #include <string>
 
+#include "listing/jump_menu.h"
 #include "listing/writer.h"
 #include "values/gbk.h"
 #include "values/markup.h"
@@ -56,22 +55,9 @@ Variant ShowPage1(PageObject& page, const Variant& totalnumber, const Variant& m
 <select name="Menu_Tarvin2" size="1" onchange="Listbox1_Tarvin1(document.Listbox1.Menu_Tarvin2.options[document.Listbox1.Menu_Tarvin2.selectedIndex].value)">
 )x"_crlf);
     // One option per page: a catalogue of 30,000 movies has over a thousand.
-    // They are ASCII but for two characters each, so they are put together
-    // in GBK and written as they stand, with nothing left to convert.
     // The page count is whole, or Null when the listing's count is.
-    static const std::string kNumberStart = EncodeGbk(R"(">第)");
-    static const std::string kNumberEnd = EncodeGbk("页</option>\r\n");
-    const std::string option_start =
-        EncodeGbk(R"(<option value=")" + std::string(pager.menu_prefix) + category + "&amp;page=");
     const int64_t pages = last_page.is_null() ? 0 : last_page.whole();
-    std::string option;
-    for (int64_t n = 1; n <= pages; ++n) {
-      char digits[20];
-      const std::string_view number(digits, std::to_chars(digits, std::end(digits), n).ptr - digits);
-      option.assign(option_start).append(number).append(kNumberStart);
-      option.append(number).append(kNumberEnd);
-      out.Gbk(option);
-    }
+    out.Gbk(*JumpMenuOptions(std::string(pager.menu_prefix) + category + "&amp;page=", pages));
     out.Text("</select>");
   });
 }

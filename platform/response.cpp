@@ -28,6 +28,8 @@ constexpr size_t kLargeAnswerRoom = size_t{8} << 20;
 
 // The buffer of the last response destroyed on this thread.
 thread_local std::string kept_buffer;
+// The room the last answer taken on this thread took, up to kLargeAnswer.
+thread_local size_t last_answer_room = 0;
 
 }  // namespace
 
@@ -60,13 +62,11 @@ void Response::WriteGbk(std::string_view gbk) {
     body_ += DecodeGbk(gbk);
     return;
   }
-  ConvertPiece(gbk.size());
-  if (!gbk_parts_.empty() && gbk_parts_.back().second == body_.size()) {
-    gbk_parts_.back().second += gbk.size();
-  } else {
-    gbk_parts_.emplace_back(body_.size(), body_.size() + gbk.size());
-  }
-  body_ += gbk;
+  // What was written before is converted first, so that the text goes
+  // straight after it, copied once.
+  Convert(body_.size());
+  RoomFor(gbk.size());
+  converted_ += gbk;
 }
 
 void Response::ConvertPiece(size_t more) {
@@ -75,36 +75,36 @@ void Response::ConvertPiece(size_t more) {
     return;
   }
   // The text is cut before its last ASCII byte, which begins a character
-  // in UTF-8, or after the last text already in GBK if that is later.
+  // in UTF-8.
   const auto ascii = std::find_if(body_.rbegin(), body_.rend(),
                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   size_t cut = static_cast<size_t>(body_.rend() - ascii);
   if (ascii != body_.rend()) --cut;
-  if (!gbk_parts_.empty()) cut = std::max(cut, gbk_parts_.back().second);
   if (cut == 0) return;
-  if (converted_.size() + cut > kLargeAnswer && converted_.capacity() < kLargeAnswerRoom) {
-    converted_.reserve(kLargeAnswerRoom);
-  }
+  RoomFor(cut);
   Convert(cut);
 }
 
-void Response::Convert(size_t cut) {
-  // No character is longer in GBK than in UTF-8: the room is taken once.
-  converted_.reserve(converted_.size() + cut);
-  const std::string_view body(body_);
-  size_t at = 0;  // converted up to here
-  for (const auto& [begin, end] : gbk_parts_) {
-    AppendEncodedGbk(converted_, body.substr(at, begin - at));
-    converted_.append(body.substr(begin, end - begin));
-    at = end;
+void Response::RoomFor(size_t more) {
+  if (converted_.size() + more > kLargeAnswer && converted_.capacity() < kLargeAnswerRoom) {
+    converted_.reserve(kLargeAnswerRoom);
   }
-  gbk_parts_.clear();
-  AppendEncodedGbk(converted_, body.substr(at, cut - at));
+}
+
+void Response::Convert(size_t cut) {
+  // No character is longer in GBK than in UTF-8. The first conversion
+  // takes as much room as the thread's last answer took (often the same
+  // page again, a fair guess at least), so that the GBK converted and
+  // written later does not make what came before be copied as it grows.
+  converted_.reserve(std::max(converted_.size() + cut,
+                              converted_.empty() ? last_answer_room : size_t{0}));
+  AppendEncodedGbk(converted_, std::string_view(body_).substr(0, cut));
   body_.erase(0, cut);
 }
 
 std::string Response::TakeGbk() {
   Convert(body_.size());
+  last_answer_room = std::min(converted_.capacity(), kLargeAnswer);
   std::string gbk = std::move(converted_);
   converted_.clear();
   return gbk;
@@ -114,7 +114,6 @@ void Response::Redirect(std::string_view url) {
   if (ended_) return;
   redirect_ = std::string(url);
   body_.clear();
-  gbk_parts_.clear();
   converted_.clear();
   ended_ = true;
 }

@@ -60,8 +60,7 @@ class Response : public Object {
 
   bool ended() const { return ended_; }
   // The text written, as UTF-8: all of it in the kText form; in the kGbk
-  // form only what is not yet converted, and the GBK written with WriteGbk
-  // among it.
+  // form only what is not yet converted.
   const std::string& body() const { return body_; }
   // The whole body in GBK, in either form; the body is empty afterwards.
   std::string TakeGbk();
@@ -73,19 +72,18 @@ class Response : public Object {
   // enough of it and `more` bytes written after it would make the buffer
   // grow (kGbk form only).
   void ConvertPiece(size_t more);
+  // Takes room for the whole of a large answer at once, before the GBK
+  // grows by `more` bytes past half a megabyte.
+  void RoomFor(size_t more);
   // Converts body_ up to cut into converted_, and leaves the rest. cut is
-  // after the last part already in GBK, and before a character of the
-  // UTF-8 text or at its end.
+  // before a character of the UTF-8 text or at its end.
   void Convert(size_t cut);
 
   const BodyForm form_;
   bool ended_ = false;
   int status_ = 200;
   std::string body_;
-  // The parts of body_ already in GBK, [begin, end), in order; two are never
-  // next to each other.
-  std::vector<std::pair<size_t, size_t>> gbk_parts_;
-  std::string converted_;  // GBK of the text written before body_
+  std::string converted_;  // GBK of what was written before body_
   std::optional<std::string> redirect_;
   std::vector<std::pair<std::string, std::string>> cookies_;
 };

@@ -109,6 +109,22 @@ TEST(PagerTest, EachPageLinksToItself) {
   }
 }
 
+// The menu has an option for every page the listing has now, as the
+// catalogue grows between two requests for the same page.
+TEST(PagerTest, MenuFollowsTheListingAsItGrows) {
+  SiteFixture site;
+  AddMovies(site, 1, 29, "动作片");
+  const std::string prefix = "class.asp?typeid=" + kAction;
+  const std::string before = PagerBar(site.Render("/class.asp?typeid=动作片").body);
+  EXPECT_EQ(CountOf(before, "<option"), 3u);
+  AddMovies(site, 30, 80, "动作片");
+  const std::string after = PagerBar(site.Render("/class.asp?typeid=动作片").body);
+  const std::string pages = Between(after, R"(</font>&nbsp;共<font face="arial" color="red">)", "<");
+  EXPECT_EQ(CountOf(after, "<option"), std::stoul(pages));
+  EXPECT_GT(std::stoul(pages), 3u);
+  EXPECT_TRUE(after.ends_with(Option(prefix, std::stoi(pages)))) << after;
+}
+
 TEST(PagerTest, PageBodyClosesTheBarAndTheFrame) {
   SiteFixture site;
   AddMovies(site, 1, 3, "动作片");
