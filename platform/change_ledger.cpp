@@ -5,12 +5,9 @@
 
 namespace zelvo {
 
-uint64_t ChangeLedger::Now() {
-  std::lock_guard lock(mutex_);
-  return moment_;
-}
+uint64_t ChangeLedger::Now() { return moment_.load(); }
 
-uint64_t ChangeLedger::Note() { return ++moment_; }
+uint64_t ChangeLedger::Note() { return moment_.fetch_add(1) + 1; }
 
 void ChangeLedger::Committing(std::vector<StatementAccess> statements) {
   std::lock_guard lock(mutex_);

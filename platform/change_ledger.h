@@ -19,6 +19,7 @@
 #ifndef ZELVO_PLATFORM_CHANGE_LEDGER_H_
 #define ZELVO_PLATFORM_CHANGE_LEDGER_H_
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -74,7 +75,9 @@ class ChangeLedger {
 
   std::mutex mutex_;
   std::condition_variable checked_;  // a check ended, or the write lock was taken
-  uint64_t moment_ = 0;
+  // Advanced with the lock held; read without it, since every page asks for
+  // the moment as its read begins.
+  std::atomic<uint64_t> moment_ = 0;
   uint64_t everything_ = 0;  // moment of the last change of everything
   std::map<std::string, uint64_t> rows_;                          // by table
   std::map<std::pair<std::string, std::string>, uint64_t> columns_;  // by table and column

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <regex>
+#include <unordered_map>
 
 #include "platform/catalogue_failures.h"
 #include "platform/connection.h"
@@ -32,12 +34,31 @@ auto Counted(const Call& call) -> decltype(call()) {
 }
 
 // The table a "select ... from <table>" statement reads; "" for any other.
-std::string TableOf(std::string_view sql) {
+std::string ReadTableOf(std::string_view sql) {
   static const std::regex kSelectFrom(R"(^\s*select\b[\s\S]*?\bfrom\s+([A-Za-z_][A-Za-z0-9_]*))",
                                       std::regex::icase);
   std::match_results<std::string_view::const_iterator> match;
   if (!std::regex_search(sql.begin(), sql.end(), match, kSelectFrom)) return "";
   return match[1].str();
+}
+
+// The same, remembered for the first kRememberedStatements statements asked
+// about: pages add rows through the same few statements on every request,
+// and matching the expression without regard to case costs more than
+// inserting the row.
+constexpr size_t kRememberedStatements = 256;
+
+std::string TableOf(std::string_view sql) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::string> tables;
+  {
+    std::lock_guard lock(mutex);
+    if (const auto it = tables.find(std::string(sql)); it != tables.end()) return it->second;
+  }
+  std::string table = ReadTableOf(sql);
+  std::lock_guard lock(mutex);
+  if (tables.size() < kRememberedStatements) tables.emplace(sql, table);
+  return table;
 }
 
 std::string QuotedName(std::string_view name) {
