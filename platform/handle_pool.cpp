@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 
 #include "platform/connection_string.h"
@@ -34,11 +35,24 @@ HandlePool::HandlePool()
     : salt_((static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()) {}
 
 std::string HandlePool::KeyOf(Backend backend, std::string_view connection_string) const {
+  // A thread asks for the same connection string on every page: the key
+  // it made last is kept, with what it was made from.
+  struct Made {
+    Backend backend;
+    std::string connection_string;
+    std::string key;
+  };
+  thread_local std::optional<Made> last;
+  if (last && last->backend == backend && last->connection_string == connection_string) {
+    return last->key;
+  }
   const ConnectionString parsed(connection_string);
   const size_t digest =
       std::hash<std::string>{}(std::to_string(salt_) + '\0' + parsed.Password());
-  return (backend == Backend::kOdbc ? "odbc:" : "sqlite:") +
-         parsed.CanonicalWithPassword(std::to_string(digest));
+  std::string key = (backend == Backend::kOdbc ? "odbc:" : "sqlite:") +
+                    parsed.CanonicalWithPassword(std::to_string(digest));
+  last = Made{backend, std::string(connection_string), key};
+  return key;
 }
 
 std::unique_ptr<PooledHandle> HandlePool::Acquire(Backend backend,
