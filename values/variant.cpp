@@ -46,8 +46,8 @@ int Compare(const Variant& a, const Variant& b) {
   if (a.is_empty() && b.is_empty()) return 0;
   if (a_text || b_text) {
     if ((a_text || a.is_empty()) && (b_text || b.is_empty())) {
-      const std::string& x = a.is_empty() ? std::string() : a.text_value();
-      const std::string y = b.is_empty() ? std::string() : b.text_value();
+      const std::string_view x = a.is_empty() ? std::string_view() : a.text_value();
+      const std::string_view y = b.is_empty() ? std::string_view() : b.text_value();
       const int c = x.compare(y);
       return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
