@@ -28,7 +28,7 @@ constexpr size_t kLargeAnswerRoom = size_t{8} << 20;
 
 // The buffer of the last response destroyed on this thread.
 thread_local std::string kept_buffer;
-// The room the last answer taken on this thread took, up to kLargeAnswer.
+// The room the last answer taken on this thread needed, up to kLargeAnswer.
 thread_local size_t last_answer_room = 0;
 
 }  // namespace
@@ -65,7 +65,7 @@ void Response::WriteGbk(std::string_view gbk) {
   // What was written before is converted first, so that the text goes
   // straight after it, copied once.
   Convert(body_.size());
-  RoomFor(gbk.size());
+  TakeRoom(converted_.size() + gbk.size());
   converted_ += gbk;
 }
 
@@ -81,30 +81,33 @@ void Response::ConvertPiece(size_t more) {
   size_t cut = static_cast<size_t>(body_.rend() - ascii);
   if (ascii != body_.rend()) --cut;
   if (cut == 0) return;
-  RoomFor(cut);
   Convert(cut);
 }
 
-void Response::RoomFor(size_t more) {
-  if (converted_.size() + more > kLargeAnswer && converted_.capacity() < kLargeAnswerRoom) {
-    converted_.reserve(kLargeAnswerRoom);
+void Response::TakeRoom(size_t room) {
+  room_needed_ = std::max(room_needed_, room);
+  if (room > kLargeAnswer) {
+    room = std::max(room, kLargeAnswerRoom);
+  } else if (converted_.empty()) {
+    // As much as the thread's last answer needed (often the same page
+    // again, a fair guess at least), so that the GBK converted and written
+    // later does not make what came before be copied as it grows.
+    room = std::max(room, last_answer_room);
   }
+  converted_.reserve(room);
 }
 
 void Response::Convert(size_t cut) {
-  // No character is longer in GBK than in UTF-8. The first conversion
-  // takes as much room as the thread's last answer took (often the same
-  // page again, a fair guess at least), so that the GBK converted and
-  // written later does not make what came before be copied as it grows.
-  converted_.reserve(std::max(converted_.size() + cut,
-                              converted_.empty() ? last_answer_room : size_t{0}));
+  if (cut == 0) return;
+  // No character is longer in GBK than in UTF-8.
+  TakeRoom(converted_.size() + cut);
   AppendEncodedGbk(converted_, std::string_view(body_).substr(0, cut));
   body_.erase(0, cut);
 }
 
 std::string Response::TakeGbk() {
   Convert(body_.size());
-  last_answer_room = std::min(converted_.capacity(), kLargeAnswer);
+  last_answer_room = std::min(room_needed_, kLargeAnswer);
   std::string gbk = std::move(converted_);
   converted_.clear();
   return gbk;

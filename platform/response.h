@@ -72,9 +72,10 @@ class Response : public Object {
   // enough of it and `more` bytes written after it would make the buffer
   // grow (kGbk form only).
   void ConvertPiece(size_t more);
-  // Takes room for the whole of a large answer at once, before the GBK
-  // grows by `more` bytes past half a megabyte.
-  void RoomFor(size_t more);
+  // Makes room for `room` bytes of GBK in all; for the whole of a large
+  // answer at once once it passes half a megabyte, mapped, so that it is
+  // not copied as it grows.
+  void TakeRoom(size_t room);
   // Converts body_ up to cut into converted_, and leaves the rest. cut is
   // before a character of the UTF-8 text or at its end.
   void Convert(size_t cut);
@@ -84,6 +85,7 @@ class Response : public Object {
   int status_ = 200;
   std::string body_;
   std::string converted_;  // GBK of what was written before body_
+  size_t room_needed_ = 0;  // the most converted_ was asked to hold
   std::optional<std::string> redirect_;
   std::vector<std::pair<std::string, std::string>> cookies_;
 };
