@@ -33,6 +33,7 @@ constexpr auto kIdleCheckpoint = std::chrono::milliseconds(250);
 constexpr auto kFirstRetry = std::chrono::milliseconds(100);
 constexpr auto kLastRetry = std::chrono::milliseconds(2000);
 constexpr int kCheckpointBusyMs = 100;
+constexpr auto kCheckpointRetry = std::chrono::microseconds(20);
 constexpr size_t kCachedStatements = 64;
 constexpr int64_t kFrameHeaderBytes = 24;
 
@@ -611,7 +612,19 @@ class SqliteWriter : public CatalogueWriter {
   // older frames; true when it got that far.
   bool Checkpoint(int mode) {
     if (!db_) return false;
-    sqlite3_busy_timeout(db_, kCheckpointBusyMs);
+    // The readers it waits for are pages, whose reads last well under a
+    // millisecond: it looks again every few microseconds, where SQLite's
+    // own wait sleeps a millisecond, then two, then five, holding every
+    // commit up meanwhile.
+    const auto until = Clock::now() + std::chrono::milliseconds(kCheckpointBusyMs);
+    sqlite3_busy_handler(
+        db_,
+        [](void* deadline, int) {
+          if (Clock::now() >= *static_cast<const Clock::time_point*>(deadline)) return 0;
+          std::this_thread::sleep_for(kCheckpointRetry);
+          return 1;
+        },
+        const_cast<Clock::time_point*>(&until));
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, mode, nullptr, nullptr);
     sqlite3_busy_timeout(db_, static_cast<int>(options_.busy_timeout.count()));
     return rc == SQLITE_OK;
