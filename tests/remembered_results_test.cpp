@@ -104,11 +104,9 @@ class RememberedResultsTest : public CatalogueTest {
   // The rows of a listing as a page reads them, a recordset read to its
   // end: "1,a,0;2,b,2;".
   std::string ReadListing(const std::string& listing) {
-    Connection page(Backend::kSqlite);
-    page.Open(ConnectionText());
+    const Variant page = OpenConnection();
     Recordset rs;
-    rs.Open(listing, Variant(std::shared_ptr<Object>(&page, [](Object*) {})), kOpenKeyset,
-            kLockReadOnly);
+    rs.Open(listing, page, kOpenKeyset, kLockReadOnly);
     const int64_t fields = listing.find("articleid") != std::string::npos ? 3 : 2;
     std::string rows;
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -230,11 +228,9 @@ TEST_F(RememberedResultsTest, AListingTooLargeToRememberIsReadEachTime) {
 // adds every row, though the empty listing it opens is remembered.
 TEST_F(RememberedResultsTest, RowsAddedThroughARememberedEmptyListingAreAllAdded) {
   for (int i = 0; i < 4; ++i) {
-    Connection page(Backend::kSqlite);
-    page.Open(ConnectionText());
+    const Variant page = OpenConnection();
     Recordset rs;
-    rs.Open("select * from comeform where 1=0",
-            Variant(std::shared_ptr<Object>(&page, [](Object*) {})), kOpenKeyset, kLockOptimistic);
+    rs.Open("select * from comeform where 1=0", page, kOpenKeyset, kLockOptimistic);
     rs.AddNew();
     rs.SetField("comeform", Variant("r" + std::to_string(i)));
     rs.SetField("userid", Variant(std::string("u")));
