@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -13,6 +14,7 @@
 
 #include "platform/background_checkpoint.h"
 #include "platform/change_ledger.h"
+#include "platform/cpu_pause.h"
 #include "platform/data_failures.h"
 #include "platform/database_file.h"
 #include "platform/log_index_header.h"
@@ -34,6 +36,8 @@ constexpr auto kFirstRetry = std::chrono::milliseconds(100);
 constexpr auto kLastRetry = std::chrono::milliseconds(2000);
 constexpr int kCheckpointBusyMs = 100;
 constexpr auto kCheckpointRetry = std::chrono::microseconds(20);
+// Longer than SQLite takes from writing a commit's header to its end.
+constexpr auto kCommitStepWait = std::chrono::microseconds(100);
 constexpr size_t kCachedStatements = 64;
 constexpr int64_t kFrameHeaderBytes = 24;
 
@@ -168,7 +172,8 @@ class SqliteWriter : public CatalogueWriter {
 
   bool Unchanged(const std::vector<TableColumn>& reads, uint64_t since, uint64_t now,
                  std::chrono::nanoseconds wait) override {
-    if (!ledger_.CheckedSince(now) && !NothingCommittedSinceLastCheck()) {
+    if (!ledger_.CheckedSince(now) && !NothingCommittedSinceLastCheck() &&
+        !AfterOwnCommitStep()) {
       std::unique_lock connection(db_mutex_, std::try_to_lock);
       if (connection) {
         // Another page's check may have answered meanwhile.
@@ -322,6 +327,7 @@ class SqliteWriter : public CatalogueWriter {
     // Holding the write lock, the writer sees every commit of others that
     // came before its own, and none can come until it lets the lock go.
     const std::optional<LogIndexHeader::Bytes> before = CheckForOthers();
+    batch_before_ = before;
     ledger_.HoldsWriteLock(true);
     std::vector<StatementAccess> written;
     for (size_t i = 0; i < batch.size(); ++i) {
@@ -335,7 +341,9 @@ class SqliteWriter : public CatalogueWriter {
     }
     ledger_.Committing(std::move(written));
     grew_ = false;
+    in_commit_step_.store(true);
     const int rc = Step(commit_, "commit");
+    in_commit_step_.store(false);
     ledger_.Committed();
     if (rc != SQLITE_OK) {
       Rollback();
@@ -549,14 +557,37 @@ class SqliteWriter : public CatalogueWriter {
     return header;
   }
 
-  // Whether nothing was committed, by any connection, since the log index
-  // header was read for the last look: that look then holds for every
+  // Whether nothing was committed by another connection since the log
+  // index header was read for the last look: that look then holds for every
   // moment up to now, and the pages need neither the writer's connection
-  // nor its next look. The writer's own commits change the header as much
-  // as others' do, so after each it looks again at once.
+  // nor its next look. The header is as the look read it, or as the
+  // writer's own last commit left it, in the same log, after a look made
+  // holding the write lock: the ledger knows what that commit changed,
+  // from before it is written. (The writer looks again after each commit;
+  // a page that met the commit first waited for that look, a batch's time
+  // and more under load.)
   bool NothingCommittedSinceLastCheck() {
     std::lock_guard lock(header_mutex_);
-    return checked_header_ && index_ && index_->Read() == *checked_header_;
+    if (!index_) return false;
+    const LogIndexHeader::Bytes now = index_->Read();
+    if (checked_header_ && now == *checked_header_) return true;
+    return own_commit_ && LogIndexHeader::SameLog(now, own_commit_->before) &&
+           LogIndexHeader::Frames(now) == own_commit_->frames;
+  }
+
+  // Whether NothingCommittedSinceLastCheck holds once the writer's commit
+  // under way has ended, when one is: the header shows the commit some
+  // microseconds before SQLite says how long it left the log, and a page
+  // that meets it meanwhile waits that moment rather than for the look
+  // after it.
+  bool AfterOwnCommitStep() {
+    if (!in_commit_step_.load()) return false;
+    const auto until = Clock::now() + kCommitStepWait;
+    for (unsigned round = 1; in_commit_step_.load(); ++round) {
+      if (round % 64 == 0 && Clock::now() > until) return false;
+      CpuPause();
+    }
+    return NothingCommittedSinceLastCheck();
   }
 
   // The size of one page in the log: the file's page and its frame header.
@@ -577,6 +608,7 @@ class SqliteWriter : public CatalogueWriter {
       std::lock_guard lock(header_mutex_);
       index_.reset();
       checked_header_.reset();
+      own_commit_.reset();
     }
     version_.reset();
     begin_.reset();
@@ -599,6 +631,13 @@ class SqliteWriter : public CatalogueWriter {
     auto* writer = static_cast<SqliteWriter*>(self);
     writer->log_frames_ = frames;
     writer->grew_ = true;
+    {
+      std::lock_guard lock(writer->header_mutex_);
+      writer->own_commit_.reset();
+      if (writer->batch_before_) {
+        writer->own_commit_ = OwnCommit{*writer->batch_before_, static_cast<uint32_t>(frames)};
+      }
+    }
     writer->checkpoints_.Committed(writer->claim_->identity(), frames);
     return SQLITE_OK;
   }
@@ -648,6 +687,15 @@ class SqliteWriter : public CatalogueWriter {
   std::mutex header_mutex_;
   std::optional<LogIndexHeader> index_;
   std::optional<LogIndexHeader::Bytes> checked_header_;
+  // The writer's last commit: the header its batch began with, looked at
+  // holding the write lock, and the log's length it left.
+  struct OwnCommit {
+    LogIndexHeader::Bytes before;
+    uint32_t frames;
+  };
+  std::optional<OwnCommit> own_commit_;
+  std::optional<LogIndexHeader::Bytes> batch_before_;  // the writer thread's alone
+  std::atomic<bool> in_commit_step_ = false;  // SQLite commits the writer's batch
   int64_t log_frames_ = 0;   // pages in the log after the last commit
   bool grew_ = false;        // the last commit wrote pages to the log
   int64_t frame_bytes_ = 0;  // what each takes

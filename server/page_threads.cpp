@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/cpu_pause.h"
 #include "platform/stderr_report.h"
 
 namespace zelvo {
@@ -12,12 +13,6 @@ namespace {
 // How long a thread that has run out of work keeps looking: longer than the
 // time between two pages under load, short enough to cost nothing when idle.
 constexpr auto kLookFor = std::chrono::microseconds(50);
-
-void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
 
 }  // namespace
 
@@ -81,7 +76,7 @@ void PageThreads::Watch(std::unique_lock<std::mutex>& lock, bool for_room) {
     found = queued_.load(std::memory_order_acquire) > 0 &&
             (!for_room || running_.load(std::memory_order_relaxed) < count_);
     if (round % 64 == 63 && std::chrono::steady_clock::now() > until) break;
-    Pause();
+    CpuPause();
   }
   lock.lock();
   --watchers;
