@@ -105,13 +105,58 @@ bool IsDateColumn(const char* declared) {
 // How the rows of a statement are read again from their keys, when they can
 // be (KeyedForm, platform/sql_dialect.h, with the key the table's integer
 // key and one of the statement's columns).
-struct KeyedReads {
-  std::string keys;    // the statement of the keys, for what it reads
-  std::string row;     // the statement of one row by its key
-  size_t key_column;   // of the statement's columns
+//
+// A row is read by its key with the fields the pages have asked for of the
+// statement's rows so far, not all of them: a listing's rows carry the
+// movie's description, which a listing does not show, and SQLite copies
+// every field a statement gives at each row. A field asked for the first
+// time widens the statement, and the row is read again.
+class KeyedReads {
+ public:
+  KeyedReads(std::string keys, std::string table, std::string key, size_t key_column,
+             std::shared_ptr<const std::vector<std::string>> columns)
+      : keys(std::move(keys)),
+        key_column(key_column),
+        table_(std::move(table)),
+        key_(std::move(key)),
+        columns_(std::move(columns)),
+        place_(columns_->size(), -1) {}
+
+  // The statement of one row by its key, with the fields asked for so far.
+  const std::string& row() const { return row_; }
+  // Where row() gives the statement's field `column`; -1 when it does not.
+  int PlaceOf(size_t column) const { return place_[column]; }
+  // Makes row() give `column` too.
+  void Widen(size_t column) {
+    place_[column] = 0;
+    std::string fields;
+    int place = 0;
+    for (size_t c = 0; c < place_.size(); ++c) {
+      if (place_[c] < 0) continue;
+      if (place > 0) fields += ", ";
+      fields += QuotedName((*columns_)[c]);
+      place_[c] = place++;
+    }
+    row_ = "select " + fields + " from " + table_ + " where " + key_ + "=?";
+  }
+
+  const std::string keys;  // the statement of the keys, for what it reads
+  const size_t key_column;  // of the statement's columns
   // The statement read its rows through an index, not stepping over the
   // table's: its keys are not worth remembering (kScannedPerRow).
   bool indexed = false;
+
+ private:
+  static std::string QuotedName(const std::string& name) {
+    std::string quoted = "\"";
+    for (const char c : name) quoted += c == '"' ? std::string(2, '"') : std::string(1, c);
+    return quoted + '"';
+  }
+
+  const std::string table_, key_;
+  const std::shared_ptr<const std::vector<std::string>> columns_;
+  std::vector<int> place_;  // by column of the statement
+  std::string row_;
 };
 
 // A prepared statement with what its fields need, read once at preparation.
@@ -458,8 +503,7 @@ class SqliteDatabase : public DatabaseHandle {
     if (!form || !IsIntegerKey(form->table, form->key)) return st.keyed;
     for (size_t c = 0; c < st.columns->size(); ++c) {
       if (!EqualsIgnoreCase((*st.columns)[c], form->key)) continue;
-      st.keyed = KeyedReads{form->keys,
-                            "select * from " + form->table + " where " + form->key + "=?", c};
+      st.keyed.emplace(form->keys, form->table, form->key, c, st.columns);
       break;
     }
     return st.keyed;
@@ -757,8 +801,12 @@ class KeyedCursor : public RowCursor {
   Variant Field(size_t column) override {
     Statement();
     if (on_statement_) return ReadField(*st_, static_cast<int>(column));
+    if (form_.PlaceOf(column) < 0) {
+      form_.Widen(column);
+      row_read_ = false;
+    }
     if (!row_read_) ReadRow();
-    return ReadField(*row_, static_cast<int>(column));
+    return ReadField(*row_, form_.PlaceOf(column));
   }
 
   // The rows are read again by their keys; the statement stays where it is.
@@ -782,7 +830,7 @@ class KeyedCursor : public RowCursor {
         db_->RememberKeys(key_, form_.keys, reading_, cost_, std::move(keys_), complete_);
       }
     }
-    if (row_) db_->GiveBack(form_.row, std::move(row_));
+    if (row_) db_->GiveBack(row_sql_, std::move(row_));
     db_->GiveBack(sql_, std::move(st_));
   }
 
@@ -818,7 +866,11 @@ class KeyedCursor : public RowCursor {
   }
 
   void ReadRow() {
-    if (!row_) row_ = db_->Acquire(form_.row, [&] { return form_.row; });
+    if (row_ && row_sql_ != form_.row()) db_->GiveBack(row_sql_, std::move(row_));
+    if (!row_) {
+      row_sql_ = form_.row();
+      row_ = db_->Acquire(row_sql_, [&] { return row_sql_; });
+    }
     sqlite3_reset(row_->stmt);
     if (sqlite3_bind_int64(row_->stmt, 1, keys_[position_]) != SQLITE_OK) db_->Fail();
     const int rc = sqlite3_step(row_->stmt);
@@ -833,6 +885,7 @@ class KeyedCursor : public RowCursor {
   const std::string key_;
   std::unique_ptr<SqliteStatement> st_;    // stepped for the rows past the known keys
   std::unique_ptr<SqliteStatement> row_;   // one row by its key
+  std::string row_sql_;                    // what row_ was prepared from
   KeyedReads& form_;  // st_'s
   std::vector<int64_t> keys_;
   bool complete_;

@@ -118,6 +118,50 @@ TEST_P(KeyedRowsTest, ReadAgainAfterACommitAsTheStatementGivesThem) {
   for (int rows : {2, -1, 1, 5, -1}) EXPECT_EQ(Listing(rows), Truth(rows)) << rows << " rows";
 }
 
+// A row read again by its key is read with the fields the pages asked for
+// so far: one asked for the first time partway through the rows, or after
+// going back to the first, is still that row's.
+TEST_F(KeyedRowsTest, AFieldFirstAskedForAtAnyRowIsThatRows) {
+  Run("update learning set name='n'||articleid, content='c'||(articleid*3)");
+  for (int read = 0; read < 2; ++read) EXPECT_EQ(Listing(-1), Truth(-1));  // keys remembered
+  const auto read = [](Recordset& rs, int row) {
+    std::string out = rs.Field("title").text();
+    if (row >= 2) out += ":" + rs.Field("hits").text();
+    if (row >= 4) out += ":" + rs.Field("articleid").text() + ":" + rs.Field("name").text();
+    return out + ";";
+  };
+  std::string expected;
+  std::string first_again;
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(other_,
+                               "select title, hits, articleid, name, content from learning "
+                               "where title like '%a%' order by articleid",
+                               -1, &stmt, nullptr),
+            SQLITE_OK);
+  for (int row = 0; sqlite3_step(stmt) == SQLITE_ROW; ++row) {
+    std::string fields[5];
+    for (int c = 0; c < 5; ++c) fields[c] = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+    expected += fields[0];
+    if (row >= 2) expected += ":" + fields[1];
+    if (row >= 4) expected += ":" + fields[2] + ":" + fields[3];
+    expected += ";";
+    if (row == 0) first_again = fields[4] + ":" + fields[3] + ":" + fields[0];
+  }
+  sqlite3_finalize(stmt);
+  ASSERT_EQ(expected.substr(0, 3), "a1;");
+
+  const Variant page = OpenConnection();
+  Recordset rs;
+  rs.Open(kListing, page, kOpenKeyset, kLockReadOnly, {Variant("%a%")});
+  std::string out;
+  for (int row = 0; !rs.Eof(); ++row, rs.MoveNext()) out += read(rs, row);
+  EXPECT_EQ(out, expected);
+  rs.Move(-rs.RecordCount());  // back to the first
+  EXPECT_EQ(rs.Field("content").text() + ":" + rs.Field("name").text() + ":" +
+                rs.Field("title").text(),
+            first_again);
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, KeyedRowsTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
