@@ -14,7 +14,7 @@
 
 #include "platform/background_checkpoint.h"
 #include "platform/change_ledger.h"
-#include "platform/cpu_pause.h"
+#include "platform/spin_wait.h"
 #include "platform/data_failures.h"
 #include "platform/database_file.h"
 #include "platform/log_index_header.h"
@@ -581,13 +581,9 @@ class SqliteWriter : public CatalogueWriter {
   // that meets it meanwhile waits that moment rather than for the look
   // after it.
   bool AfterOwnCommitStep() {
-    if (!in_commit_step_.load()) return false;
-    const auto until = Clock::now() + kCommitStepWait;
-    for (unsigned round = 1; in_commit_step_.load(); ++round) {
-      if (round % 64 == 0 && Clock::now() > until) return false;
-      CpuPause();
-    }
-    return NothingCommittedSinceLastCheck();
+    return in_commit_step_.load() &&
+           SpinUntil(kCommitStepWait, [&] { return !in_commit_step_.load(); }) &&
+           NothingCommittedSinceLastCheck();
   }
 
   // The size of one page in the log: the file's page and its frame header.

@@ -10,6 +10,7 @@
 #include "platform/connection.h"
 #include "platform/data_failures.h"
 #include "platform/database.h"
+#include "platform/sql_dialect.h"
 #include "values/failure.h"
 #include "values/utf8.h"
 
@@ -59,15 +60,6 @@ std::string TableOf(std::string_view sql) {
   std::lock_guard lock(mutex);
   if (tables.size() < kRememberedStatements) tables.emplace(sql, table);
   return table;
-}
-
-std::string QuotedName(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
 }
 
 }  // namespace

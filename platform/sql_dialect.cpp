@@ -335,4 +335,13 @@ std::optional<KeyedSql> KeyedForm(std::string_view sql) {
   return keyed;
 }
 
+std::string QuotedName(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
 }  // namespace zelvo

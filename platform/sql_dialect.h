@@ -52,6 +52,10 @@ struct KeyedSql {
 // nullopt when sql is not of that form; whether K is T's key it cannot tell.
 std::optional<KeyedSql> KeyedForm(std::string_view sql);
 
+// name as a quoted identifier, "name" with its double quotes doubled, which
+// every dialect the catalogue speaks reads as that name.
+std::string QuotedName(std::string_view name);
+
 }  // namespace zelvo
 
 #endif  // ZELVO_PLATFORM_SQL_DIALECT_H_

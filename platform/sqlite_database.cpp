@@ -147,12 +147,6 @@ class KeyedReads {
   bool indexed = false;
 
  private:
-  static std::string QuotedName(const std::string& name) {
-    std::string quoted = "\"";
-    for (const char c : name) quoted += c == '"' ? std::string(2, '"') : std::string(1, c);
-    return quoted + '"';
-  }
-
   const std::string table_, key_;
   const std::shared_ptr<const std::vector<std::string>> columns_;
   std::vector<int> place_;  // by column of the statement

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/cpu_pause.h"
+#include "platform/spin_wait.h"
 #include "platform/stderr_report.h"
 
 namespace zelvo {
@@ -70,14 +70,10 @@ void PageThreads::Watch(std::unique_lock<std::mutex>& lock, bool for_room) {
   unsigned& watchers = for_room ? watching_for_room_ : looking_;
   ++watchers;
   lock.unlock();
-  const auto until = std::chrono::steady_clock::now() + kLookFor;
-  bool found = false;
-  for (unsigned round = 0; !found; ++round) {
-    found = queued_.load(std::memory_order_acquire) > 0 &&
-            (!for_room || running_.load(std::memory_order_relaxed) < count_);
-    if (round % 64 == 63 && std::chrono::steady_clock::now() > until) break;
-    CpuPause();
-  }
+  SpinUntil(kLookFor, [&] {
+    return queued_.load(std::memory_order_acquire) > 0 &&
+           (!for_room || running_.load(std::memory_order_relaxed) < count_);
+  });
   lock.lock();
   --watchers;
 }
