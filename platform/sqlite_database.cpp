@@ -45,6 +45,11 @@ constexpr size_t kRememberedListingsBytes = size_t{1} << 20;
 // this many rows, for as many statements with their parameters.
 constexpr size_t kRememberedKeys = 4096;
 constexpr size_t kRememberedKeySets = 256;
+// The rows read by their keys are remembered with the fields read, up to
+// this many bytes for the handle (counted as for a listing): the results of
+// a title search are a few dozen rows of a few hundred bytes, and the same
+// movies come back in the next searches.
+constexpr size_t kRememberedRowsBytes = size_t{128} << 10;
 // Reading a row by its key walks down the table's tree, which costs about
 // as much as stepping over a few rows of a scan; so the keys are worth
 // remembering only when the statement stepped over at least this many rows
@@ -524,6 +529,48 @@ class SqliteDatabase : public DatabaseHandle {
                      complete};
   }
 
+  // Rows read by their keys with one row statement (KeyedReads::row()),
+  // as they stood in every read since `when`: by key, the statement's fields.
+  struct RememberedRows {
+    Remembered when;
+    std::unordered_map<int64_t, std::vector<Variant>> rows;
+  };
+  // The rows remembered for row_sql that still hold in `now`, brought up to
+  // date; begun anew, empty, when they do not. Null when what is read in
+  // `now` cannot be remembered (inside a transaction of the page's own).
+  std::shared_ptr<RememberedRows> RowsOf(const std::string& row_sql, const Reading& now) {
+    if (!now.since) return nullptr;
+    if (rows_full_) {
+      // Those still read by a cursor stay with it.
+      keyed_rows_.clear();
+      rows_bytes_ = 0;
+      rows_full_ = false;
+    }
+    std::shared_ptr<RememberedRows>& kept = keyed_rows_[row_sql];
+    if (!kept || !StillHolds(kept->when, now)) {
+      kept = std::make_shared<RememberedRows>(
+          RememberedRows{{now.version, now.since, ReadsOf(row_sql, now), {}}, {}});
+    }
+    return kept;
+  }
+  // Remembers fields as the row of `key` in kept, read in `cost`, if they
+  // fit; what is remembered, or null (fields are left as they were).
+  const std::vector<Variant>* RememberRow(RememberedRows& kept, int64_t key,
+                                          std::vector<Variant>& fields,
+                                          std::chrono::nanoseconds cost) {
+    size_t bytes = sizeof(int64_t) + fields.size() * sizeof(Variant);
+    for (const Variant& field : fields) {
+      if (field.is_text()) bytes += field.text_value().size();
+    }
+    if (rows_bytes_ + bytes > kRememberedRowsBytes) {
+      rows_full_ = true;
+      return nullptr;
+    }
+    rows_bytes_ += bytes;
+    kept.when.cost += cost;
+    return &(kept.rows[key] = std::move(fields));
+  }
+
   // Remembers the rows of a listing read whole (SqliteCursor), by the key
   // of its statement with its parameters, with what the statement reads as
   // it was prepared (`access`).
@@ -626,6 +673,9 @@ class SqliteDatabase : public DatabaseHandle {
   std::unordered_map<std::string, RememberedRead> listings_;  // by CountKey
   size_t listings_bytes_ = 0;  // of listings_' rows
   std::unordered_map<std::string, RememberedKeys> keysets_;
+  std::unordered_map<std::string, std::shared_ptr<RememberedRows>> keyed_rows_;  // by row statement
+  size_t rows_bytes_ = 0;    // of keyed_rows_' rows
+  bool rows_full_ = false;   // a row did not fit: they go at the next look
   std::optional<AccessRecorder> recorder_;  // with a writer: what statements read
   // The write sent to the writer that the handle has not waited for yet,
   // with what it may change. A page's write goes on to be committed while
@@ -800,7 +850,7 @@ class KeyedCursor : public RowCursor {
       row_read_ = false;
     }
     if (!row_read_) ReadRow();
-    return ReadField(*row_, form_.PlaceOf(column));
+    return (*fields_)[form_.PlaceOf(column)];
   }
 
   // The rows are read again by their keys; the statement stays where it is.
@@ -859,17 +909,36 @@ class KeyedCursor : public RowCursor {
     cost_ += std::chrono::steady_clock::now() - began;
   }
 
+  // Makes fields_ those of the row at position_ that the row statement
+  // gives: as the handle remembers them, or read now and remembered.
   void ReadRow() {
-    if (row_ && row_sql_ != form_.row()) db_->GiveBack(row_sql_, std::move(row_));
-    if (!row_) {
+    if (row_sql_ != form_.row()) {
+      if (row_) db_->GiveBack(row_sql_, std::move(row_));
       row_sql_ = form_.row();
-      row_ = db_->Acquire(row_sql_, [&] { return row_sql_; });
+      kept_ = db_->RowsOf(row_sql_, reading_);
     }
+    const int64_t key = keys_[position_];
+    if (kept_) {
+      if (const auto it = kept_->rows.find(key); it != kept_->rows.end()) {
+        fields_ = &it->second;
+        row_read_ = true;
+        return;
+      }
+    }
+    const auto began = std::chrono::steady_clock::now();
+    if (!row_) row_ = db_->Acquire(row_sql_, [&] { return row_sql_; });
     sqlite3_reset(row_->stmt);
-    if (sqlite3_bind_int64(row_->stmt, 1, keys_[position_]) != SQLITE_OK) db_->Fail();
+    if (sqlite3_bind_int64(row_->stmt, 1, key) != SQLITE_OK) db_->Fail();
     const int rc = sqlite3_step(row_->stmt);
     if (rc == SQLITE_DONE) throw Failure(kStatementFailed, "[SQLite] A row of the result is gone");
     if (rc != SQLITE_ROW) db_->Fail();
+    read_.clear();
+    for (size_t c = 0; c < row_->columns->size(); ++c) {
+      read_.push_back(ReadField(*row_, static_cast<int>(c)));
+    }
+    fields_ = kept_ ? db_->RememberRow(*kept_, key, read_, std::chrono::steady_clock::now() - began)
+                    : nullptr;
+    if (!fields_) fields_ = &read_;
     row_read_ = true;
   }
 
@@ -879,7 +948,11 @@ class KeyedCursor : public RowCursor {
   const std::string key_;
   std::unique_ptr<SqliteStatement> st_;    // stepped for the rows past the known keys
   std::unique_ptr<SqliteStatement> row_;   // one row by its key
-  std::string row_sql_;                    // what row_ was prepared from
+  std::string row_sql_;                    // the row statement last read with
+  // The rows of row_sql_ the handle remembers, when it does.
+  std::shared_ptr<SqliteDatabase::RememberedRows> kept_;
+  std::vector<Variant> read_;                     // the row read last, when not remembered
+  const std::vector<Variant>* fields_ = nullptr;  // the row at position_, once read
   KeyedReads& form_;  // st_'s
   std::vector<int64_t> keys_;
   bool complete_;
@@ -887,7 +960,7 @@ class KeyedCursor : public RowCursor {
   size_t position_ = kBeforeFirst;
   size_t stepped_ = 0;          // rows the statement has stepped
   bool on_statement_ = false;   // the statement stands on the row at position_
-  bool row_read_ = false;       // row_ holds the row at position_
+  bool row_read_ = false;       // fields_ holds the row at position_
   bool noted_ = false;          // keys were added to what was known
   std::chrono::nanoseconds cost_{0};
 };

@@ -27,12 +27,14 @@ const Case kCases[] = {
     {"ViewCounted", "update learning set hits=hits+5 where articleid=9", false},
     {"TitleNowMatches", "update learning set title='a2' where articleid=2", false},
     {"TitleNoLongerMatches", "update learning set title='b9' where articleid=9", false},
+    {"ListedTitleChanged", "update learning set title='a9x' where articleid=9", false},
     {"MovieAdded", "insert into learning (articleid, title, typeid) values (49, 'a49', 't')",
      false},
     {"MovieRemoved", "delete from learning where articleid=1", false},
     {"ReferrerAdded", "insert into comeform (comeform, userid) values ('x', 'y')", false},
     {"OtherCountsAView", "update learning set hits=hits+5 where articleid=17", true},
     {"OtherChangesATitle", "update learning set title='b17' where articleid=17", true},
+    {"OtherChangesAListedTitle", "update learning set title='a17x' where articleid=17", true},
     {"OtherAddsAMovie", "insert into learning (articleid, title, typeid) values (0, 'a0', 't')",
      true},
 };
@@ -160,6 +162,46 @@ TEST_F(KeyedRowsTest, AFieldFirstAskedForAtAnyRowIsThatRows) {
   EXPECT_EQ(rs.Field("content").text() + ":" + rs.Field("name").text() + ":" +
                 rs.Field("title").text(),
             first_again);
+}
+
+// Rows remembered by their keys take a bounded room in the handle: the rows
+// past it are read each time, and a listing still open when the room is
+// found full and begun again still gives each row's own fields.
+TEST_F(KeyedRowsTest, RowsPastTheRoomForThemAreStillTheirOwn) {
+  Run("update learning set content=substr(printf('%.*c', 6000, 'x'), 1, 4000 + articleid)");
+  const auto truth = [&] {
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(other_,
+                                 "select articleid, length(content) from learning "
+                                 "where title like '%' order by articleid",
+                                 -1, &stmt, nullptr),
+              SQLITE_OK);
+    std::string out;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      out += std::to_string(sqlite3_column_int(stmt, 0)) + ":" +
+             std::to_string(sqlite3_column_int(stmt, 1)) + ";";
+    }
+    sqlite3_finalize(stmt);
+    return out;
+  }();
+  // From the first row to the end, then back to the first.
+  const auto rows = [](Recordset& rs) {
+    std::string out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      out += rs.Field("articleid").text() + ":" + Len(rs.Field("content")).text() + ";";
+    }
+    rs.Move(-rs.RecordCount());
+    return out;
+  };
+  const Variant page = OpenConnection();
+  for (int round = 0; round < 3; ++round) {
+    Recordset first, second;
+    first.Open(kListing, page, kOpenKeyset, kLockReadOnly, {Variant("%")});
+    EXPECT_EQ(rows(first), truth) << "round " << round;
+    second.Open(kListing, page, kOpenKeyset, kLockReadOnly, {Variant("%")});
+    EXPECT_EQ(rows(second), truth) << "round " << round;
+    EXPECT_EQ(rows(first), truth) << "round " << round;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, KeyedRowsTest, ::testing::ValuesIn(kCases),
