@@ -38,6 +38,28 @@ TEST(GbkTest, CharactersAnywhereInLongRunsOfAscii) {
   }
 }
 
+// Chinese comes in runs, converted two characters at a time: a run of any
+// length, broken at any place by a character that is not two bytes in GBK,
+// converts as its characters do one by one.
+TEST(GbkTest, RunsOfChineseOfAnyLengthBrokenAnywhere) {
+  const std::string chinese[] = {"中", "文", "首", "页"};
+  for (size_t length = 1; length <= 12; ++length) {
+    for (size_t broken = 0; broken <= length; ++broken) {  // at length: not broken
+      for (const std::string other : {"€", "한", "x"}) {
+        std::string text, expected;
+        for (size_t i = 0; i < length; ++i) {
+          const std::string& c = i == broken ? other : chinese[i % 4];
+          text += c;
+          expected += EncodeGbk(c);
+        }
+        SCOPED_TRACE(text);
+        EXPECT_EQ(EncodeGbk(text), expected);
+        EXPECT_EQ(EncodeGbk(text + "ab"), expected + "ab");
+      }
+    }
+  }
+}
+
 // Bytes that are not GBK (a lone lead byte, 0xFF) keep their identity: a
 // link gives them back as they came, and page text shows them unreadable.
 TEST(GbkTest, StrayBytesRoundTripThroughLinksAndShowAsUnreadable) {

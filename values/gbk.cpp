@@ -80,23 +80,33 @@ int HexValue(char c) {
   return -1;
 }
 
-// The number of ASCII bytes [p, end) begins with. Pages are mostly markup,
-// so the runs are long: they are scanned sixteen bytes at a time where the
-// processor has the instructions, eight at a time otherwise.
-size_t AsciiRun(const char* p, const char* end) {
-  const char* q = p;
+// Copies the run of ASCII bytes at p to o, moving both past it. Pages are
+// mostly markup, so the runs are long, and between two Chinese words short:
+// where the processor has the instructions, sixteen bytes are stored at
+// once, ASCII or not, and o moves on by the ASCII bytes among them alone;
+// what was stored past those is written over next. So it needs room for
+// sixteen bytes at o whenever sixteen are left at p.
+inline void CopyAsciiRun(const char*& p, const char* end, char*& o) {
 #ifdef __SSE2__
-  for (; end - q >= 16; q += 16) {
-    const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
-    if (high != 0) return static_cast<size_t>(q - p) + std::countr_zero(static_cast<unsigned>(high));
+  for (; end - p >= 16; p += 16, o += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+    if (const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block)); high != 0) {
+      const int ascii = std::countr_zero(high);
+      p += ascii;
+      o += ascii;
+      return;
+    }
   }
 #endif
-  for (uint64_t word; end - q >= 8; q += 8) {
-    std::memcpy(&word, q, 8);
-    if (word & 0x8080808080808080u) break;
-  }
-  while (q < end && static_cast<unsigned char>(*q) < 0x80) ++q;
-  return static_cast<size_t>(q - p);
+  while (p < end && static_cast<unsigned char>(*p) < 0x80) *o++ = *p++;
+}
+
+// The index in the tables of the three-byte form in the low three bytes of
+// w (read little-endian), or -1 when they are not one.
+inline int32_t IndexOfThreeBytes(uint64_t w) {
+  if ((w & 0xC0C0F0u) != 0x8080E0u) return -1;
+  return static_cast<int32_t>((w & 0x0Fu) << 12 | (w & 0x3F00u) >> 2 | (w & 0x3F0000u) >> 16);
 }
 
 // The index in the tables of the three-byte form at b (a lead byte 1110xxxx
@@ -113,27 +123,39 @@ inline int32_t ThreeByteIndex(const unsigned char* b, ptrdiff_t left) {
   } else {
     return -1;
   }
-  if ((w & 0xC0C0F0u) != 0x8080E0u) return -1;
-  return static_cast<int32_t>((w & 0x0Fu) << 12 | (w & 0x3F00u) >> 2 | (w & 0x3F0000u) >> 16);
+  return IndexOfThreeBytes(w);
 }
 
 // Converts the run of three-byte forms at p that have a two-byte code in GBK,
-// while four bytes can be read at once, moving p and o past what it did.
-// Its own copies of the two ends stay in registers, where the stores
-// through o would otherwise make them be read again at every character.
+// while eight bytes can be read at once, two characters at a time, moving p
+// and o past what it did. Its own copies of the two ends stay in registers,
+// where the stores through o would otherwise make them be read again at
+// every character.
 inline void ConvertThreeByteRun(const char*& p, const char* end, char*& o,
                                 const uint16_t* to_gbk) {
   const char* in = p;
   char* out = o;
-  while (end - in >= 4) {
-    const int32_t index = ThreeByteIndex(reinterpret_cast<const unsigned char*>(in), 4);
-    if (index < 0) break;
-    const uint16_t code = to_gbk[index];
+  while (end - in >= 8) {
+    uint64_t w;
+    std::memcpy(&w, in, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    const int32_t first = IndexOfThreeBytes(w);
+    if (first < 0) break;
+    const uint16_t code = to_gbk[first];
     if (code < 0x100) break;
     out[0] = static_cast<char>(code >> 8);
     out[1] = static_cast<char>(code & 0xFF);
-    out += 2;
-    in += 3;
+    const int32_t second = IndexOfThreeBytes(w >> 24);
+    const uint16_t next = second < 0 ? 0 : to_gbk[second];
+    if (next < 0x100) {
+      out += 2;
+      in += 3;
+      break;
+    }
+    out[2] = static_cast<char>(next >> 8);
+    out[3] = static_cast<char>(next & 0xFF);
+    out += 4;
+    in += 6;
   }
   p = in;
   o = out;
@@ -145,7 +167,10 @@ void AppendAsGbk(std::string& out, std::string_view utf8, bool stray_bytes) {
   const Tables& t = GetTables();
   const uint16_t* const to_gbk = t.to_gbk.data();
   // No character takes more bytes in GBK than in UTF-8, so only character
-  // references can make the text grow past its UTF-8 size.
+  // references can make the text grow past its UTF-8 size; the room they
+  // take is added as they are written. So the GBK written never runs ahead
+  // of the UTF-8 read by more than the room added, and sixteen bytes left to
+  // read always have room for sixteen written (CopyAsciiRun).
   const size_t start = out.size();
   out.resize(start + utf8.size());
   char* o = out.data() + start;
@@ -154,10 +179,8 @@ void AppendAsGbk(std::string& out, std::string_view utf8, bool stray_bytes) {
   while (p < end) {
     // A run of ASCII is copied whole, then the characters up to the next
     // ASCII byte are looked up one by one.
-    const size_t ascii = AsciiRun(p, end);
-    std::memcpy(o, p, ascii);
-    o += ascii;
-    for (p += ascii; p < end && static_cast<unsigned char>(*p) >= 0x80;) {
+    CopyAsciiRun(p, end, o);
+    while (p < end && static_cast<unsigned char>(*p) >= 0x80) {
       // Chinese text is three-byte characters two bytes long in GBK, and
       // comes in runs: after the first, the rest of the run.
       if (const int32_t index = ThreeByteIndex(reinterpret_cast<const unsigned char*>(p), end - p);
