@@ -48,8 +48,10 @@ constexpr size_t kRememberedKeySets = 256;
 // The rows read by their keys are remembered with the fields read, up to
 // this many bytes for the handle (counted as for a listing): the results of
 // a title search are a few dozen rows of a few hundred bytes, and the same
-// movies come back in the next searches.
-constexpr size_t kRememberedRowsBytes = size_t{128} << 10;
+// movies come back in the next searches. Every page thread has a handle:
+// with 128 KiB, zelvo-serve took 4.6 MiB more under allmovie.asp on 30,000
+// movies once title searches had run.
+constexpr size_t kRememberedRowsBytes = size_t{64} << 10;
 // Reading a row by its key walks down the table's tree, which costs about
 // as much as stepping over a few rows of a scan; so the keys are worth
 // remembering only when the statement stepped over at least this many rows
