@@ -65,6 +65,12 @@ TEST(VariantTest, RulesThePagesRelyOn) {
       {"Len of Null is Null", [&] { return Len(null); }, "Null"},
       {"first characters", [&] { return Left("中华人民共和国", 2); }, "text 中华"},
       {"first characters of short text", [&] { return Left("ab", 7); }, "text ab"},
+      {"replace every match", [&] { return Variant(Replace("<p>a<p>b<p>", "<p>", "")); },
+       "text ab"},
+      {"replace takes matches from the left", [&] { return Variant(Replace("aaa", "aa", "x")); },
+       "text xa"},
+      {"replace nothing", [&] { return Variant(Replace("简介", "", "x")); }, "text 简介"},
+      {"replace in a number's text", [&] { return Variant(Replace(2.5, ".", ",")); }, "text 2,5"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Show(c.expression()), c.expected) << c.rule;
