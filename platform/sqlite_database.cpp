@@ -676,7 +676,7 @@ class SqliteDatabase : public DatabaseHandle {
   size_t listings_bytes_ = 0;  // of listings_' rows
   std::unordered_map<std::string, RememberedKeys> keysets_;
   std::unordered_map<std::string, std::shared_ptr<RememberedRows>> keyed_rows_;  // by row statement
-  size_t rows_bytes_ = 0;    // of keyed_rows_' rows
+  size_t rows_bytes_ = 0;    // of the rows remembered since keyed_rows_ was last emptied
   bool rows_full_ = false;   // a row did not fit: they go at the next look
   std::optional<AccessRecorder> recorder_;  // with a writer: what statements read
   // The write sent to the writer that the handle has not waited for yet,

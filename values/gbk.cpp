@@ -82,10 +82,10 @@ int HexValue(char c) {
 
 // Copies the run of ASCII bytes at p to o, moving both past it. Pages are
 // mostly markup, so the runs are long, and between two Chinese words short:
-// where the processor has the instructions, sixteen bytes are stored at
-// once, ASCII or not, and o moves on by the ASCII bytes among them alone;
-// what was stored past those is written over next. So it needs room for
-// sixteen bytes at o whenever sixteen are left at p.
+// sixteen bytes are stored at once where the processor has the
+// instructions, eight otherwise, ASCII or not, and o moves on by the ASCII
+// bytes among them alone; what was stored past those is written over next.
+// So it needs room for as many bytes at o as are left at p.
 inline void CopyAsciiRun(const char*& p, const char* end, char*& o) {
 #ifdef __SSE2__
   for (; end - p >= 16; p += 16, o += 16) {
@@ -99,6 +99,18 @@ inline void CopyAsciiRun(const char*& p, const char* end, char*& o) {
     }
   }
 #endif
+  for (uint64_t word; end - p >= 8; p += 8, o += 8) {
+    std::memcpy(&word, p, 8);
+    std::memcpy(o, &word, 8);
+    if (const uint64_t high = word & 0x8080808080808080u; high != 0) {
+      const int ascii = (std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                    : std::countl_zero(high)) /
+                        8;
+      p += ascii;
+      o += ascii;
+      return;
+    }
+  }
   while (p < end && static_cast<unsigned char>(*p) < 0x80) *o++ = *p++;
 }
 
@@ -169,8 +181,8 @@ void AppendAsGbk(std::string& out, std::string_view utf8, bool stray_bytes) {
   // No character takes more bytes in GBK than in UTF-8, so only character
   // references can make the text grow past its UTF-8 size; the room they
   // take is added as they are written. So the GBK written never runs ahead
-  // of the UTF-8 read by more than the room added, and sixteen bytes left to
-  // read always have room for sixteen written (CopyAsciiRun).
+  // of the UTF-8 read by more than the room added, and the bytes left to
+  // read always have room for as many written (CopyAsciiRun).
   const size_t start = out.size();
   out.resize(start + utf8.size());
   char* o = out.data() + start;
