@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 #include "catalogue_fixture.h"
 #include "platform/group_commit.h"
@@ -80,19 +81,29 @@ class KeyedRowsTest : public CatalogueTest, public ::testing::WithParamInterface
 
   // The same, as the file says now.
   std::string Truth(int rows) {
-    sqlite3_stmt* stmt = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(other_, kTruth, -1, &stmt, nullptr), SQLITE_OK);
     std::string out;
     int count = 0;
-    for (; sqlite3_step(stmt) == SQLITE_ROW; ++count) {
-      if (rows >= 0 && count >= rows) continue;
-      for (int c = 0; c < 3; ++c) {
-        out += reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-        out += c < 2 ? ":" : ";";
+    EachRowNow(kTruth, [&](const std::vector<std::string>& fields) {
+      if (rows < 0 || count < rows) out += fields[0] + ":" + fields[1] + ":" + fields[2] + ";";
+      ++count;
+    });
+    return count ? out + " of " + std::to_string(count) : out;
+  }
+
+  // Gives each row of sql as the file says now, its fields as text, to f.
+  template <class F>
+  void EachRowNow(const char* sql, F f) {
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other_, sql, -1, &stmt, nullptr), SQLITE_OK);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      std::vector<std::string> fields;
+      for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        fields.emplace_back(text ? text : "");
       }
+      f(fields);
     }
     sqlite3_finalize(stmt);
-    return count ? out + " of " + std::to_string(count) : out;
   }
 
   void Change(const Case& c) {
@@ -134,22 +145,17 @@ TEST_F(KeyedRowsTest, AFieldFirstAskedForAtAnyRowIsThatRows) {
   };
   std::string expected;
   std::string first_again;
-  sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(other_,
-                               "select title, hits, articleid, name, content from learning "
-                               "where title like '%a%' order by articleid",
-                               -1, &stmt, nullptr),
-            SQLITE_OK);
-  for (int row = 0; sqlite3_step(stmt) == SQLITE_ROW; ++row) {
-    std::string fields[5];
-    for (int c = 0; c < 5; ++c) fields[c] = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-    expected += fields[0];
-    if (row >= 2) expected += ":" + fields[1];
-    if (row >= 4) expected += ":" + fields[2] + ":" + fields[3];
-    expected += ";";
-    if (row == 0) first_again = fields[4] + ":" + fields[3] + ":" + fields[0];
-  }
-  sqlite3_finalize(stmt);
+  int row = 0;
+  EachRowNow("select title, hits, articleid, name, content from learning "
+             "where title like '%a%' order by articleid",
+             [&](const std::vector<std::string>& fields) {
+               expected += fields[0];
+               if (row >= 2) expected += ":" + fields[1];
+               if (row >= 4) expected += ":" + fields[2] + ":" + fields[3];
+               expected += ";";
+               if (row == 0) first_again = fields[4] + ":" + fields[3] + ":" + fields[0];
+               ++row;
+             });
   ASSERT_EQ(expected.substr(0, 3), "a1;");
 
   const Variant page = OpenConnection();
@@ -169,21 +175,10 @@ TEST_F(KeyedRowsTest, AFieldFirstAskedForAtAnyRowIsThatRows) {
 // found full and begun again still gives each row's own fields.
 TEST_F(KeyedRowsTest, RowsPastTheRoomForThemAreStillTheirOwn) {
   Run("update learning set content=substr(printf('%.*c', 6000, 'x'), 1, 4000 + articleid)");
-  const auto truth = [&] {
-    sqlite3_stmt* stmt = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(other_,
-                                 "select articleid, length(content) from learning "
-                                 "where title like '%' order by articleid",
-                                 -1, &stmt, nullptr),
-              SQLITE_OK);
-    std::string out;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      out += std::to_string(sqlite3_column_int(stmt, 0)) + ":" +
-             std::to_string(sqlite3_column_int(stmt, 1)) + ";";
-    }
-    sqlite3_finalize(stmt);
-    return out;
-  }();
+  std::string truth;
+  EachRowNow("select articleid, length(content) from learning where title like '%' "
+             "order by articleid",
+             [&](const std::vector<std::string>& fields) { truth += fields[0] + ":" + fields[1] + ";"; });
   // From the first row to the end, then back to the first.
   const auto rows = [](Recordset& rs) {
     std::string out;
