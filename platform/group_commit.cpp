@@ -14,10 +14,10 @@
 
 #include "platform/background_checkpoint.h"
 #include "platform/change_ledger.h"
-#include "platform/spin_wait.h"
 #include "platform/data_failures.h"
 #include "platform/database_file.h"
 #include "platform/log_index_header.h"
+#include "platform/spin_wait.h"
 #include "platform/sqlite_access.h"
 #include "platform/sqlite_bind.h"
 #include "platform/statement_cache.h"

@@ -213,6 +213,15 @@ Variant ReadField(const SqliteStatement& st, int column) {
   }
 }
 
+// What a remembered row takes, as its fields' values and texts take it.
+size_t BytesOf(const std::vector<Variant>& row) {
+  size_t bytes = row.size() * sizeof(Variant);
+  for (const Variant& field : row) {
+    if (field.is_text()) bytes += field.text_value().size();
+  }
+  return bytes;
+}
+
 // The statement text and parameters as one key: each parameter's kind and
 // its text, length-prefixed so that no two lists give the same key.
 std::string CountKey(std::string_view sql, const std::vector<Variant>& params) {
@@ -560,10 +569,7 @@ class SqliteDatabase : public DatabaseHandle {
   const std::vector<Variant>* RememberRow(RememberedRows& kept, int64_t key,
                                           std::vector<Variant>& fields,
                                           std::chrono::nanoseconds cost) {
-    size_t bytes = sizeof(int64_t) + fields.size() * sizeof(Variant);
-    for (const Variant& field : fields) {
-      if (field.is_text()) bytes += field.text_value().size();
-    }
+    const size_t bytes = sizeof(int64_t) + BytesOf(fields);
     if (rows_bytes_ + bytes > kRememberedRowsBytes) {
       rows_full_ = true;
       return nullptr;
@@ -778,11 +784,8 @@ class SqliteCursor : public RowCursor {
     auto& row = kept_->emplace_back();
     const size_t columns = this->columns().size();
     row.reserve(columns);
-    kept_bytes_ += columns * sizeof(Variant);
-    for (size_t c = 0; c < columns; ++c) {
-      const Variant& field = row.emplace_back(ReadField(*st_, static_cast<int>(c)));
-      if (field.is_text()) kept_bytes_ += field.text_value().size();
-    }
+    for (size_t c = 0; c < columns; ++c) row.push_back(ReadField(*st_, static_cast<int>(c)));
+    kept_bytes_ += BytesOf(row);
     if (kept_bytes_ > kRememberedListingBytes) {
       st_->listing_too_large = true;
       kept_.reset();
