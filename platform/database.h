@@ -88,8 +88,14 @@ class DatabaseHandle {
   // long as the database has not changed since.
   virtual std::unique_ptr<RowCursor> OpenRead(std::string_view sql);
   // False once the database behind the handle is known to be gone, so the
-  // pool finishes the handle instead of lending it again.
+  // pool finishes the handle instead of lending it again. Asked as the
+  // handle comes back to the pool: it costs no I/O.
   virtual bool Reusable() const { return true; }
+  // Whether the database the handle opened is still the one its connection
+  // string names: a catalogue file may have been replaced or deleted
+  // meanwhile. Asked before an idle handle is lent again; it may look at
+  // the file system.
+  virtual bool StillCurrent() const { return true; }
   // The dialect of the database behind the handle.
   virtual SqlDialect dialect() const = 0;
 

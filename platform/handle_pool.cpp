@@ -69,9 +69,16 @@ std::unique_ptr<PooledHandle> HandlePool::Acquire(Backend backend,
       idle = std::move(handles.idle.back());
       handles.idle.pop_back();
     }
-    // A handle whose database went away while it was idle (a catalogue file
-    // replaced or deleted) is finished, not lent.
     if (!idle.handle->Reusable()) continue;
+    // A catalogue file replaced or deleted: the handle is finished, and so
+    // is every other handle on the old file, idle or lent (as it comes
+    // back), since none of them may stay open while one opens the new file.
+    // Looked at here only, once a page, and not again as the handle comes
+    // back: asking the file system is a good part of a short page's time.
+    if (!idle.handle->StillCurrent()) {
+      Forget(key, idle.generation);
+      continue;
+    }
     if (backend == Backend::kOdbc && Clock::now() - idle.since >= kTryAfterIdle) {
       try {
         idle.handle->Run("select 1", {});

@@ -7,8 +7,11 @@
 // (they reached the same database, which has gone away or restarted), so
 // the next request opens a fresh one. A database-server handle that has been
 // idle for a while is tried with a trivial statement before it is lent,
-// since its database may have restarted meanwhile. A lost connection is
-// reported on standard error, at most once in a while.
+// since its database may have restarted meanwhile. An idle catalogue-file
+// handle is looked at before it is lent: once the file was replaced or
+// deleted, it and the other handles of its key opened before are finished
+// alike. A lost connection is reported on standard error, at most once in a
+// while.
 #ifndef ZELVO_PLATFORM_HANDLE_POOL_H_
 #define ZELVO_PLATFORM_HANDLE_POOL_H_
 

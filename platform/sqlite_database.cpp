@@ -325,7 +325,7 @@ class SqliteDatabase : public DatabaseHandle {
   // The file the handle was opened on still stands under its name; read as
   // immutable, it must also be unchanged, since the handle would never see
   // a change.
-  bool Reusable() const override {
+  bool StillCurrent() const override {
     const std::optional<FileIdentity> now = FileIdentity::Of(path_);
     if (!now) return false;
     return immutable_ ? claim_.identity().Unchanged(*now) : claim_.identity().SameFile(*now);

@@ -4,11 +4,14 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "catalogue_fixture.h"
 #include "tests/serve_harness.h"
 #include "tests/support/site_fixture.h"
+#include "values/failure.h"
 #include "values/gbk.h"
 
 namespace zelvo {
@@ -153,6 +156,30 @@ TEST_F(ReplacedCatalogueTest, NextConnectionReadsTheNewFileOnceTheOldOnesAreClos
   EXPECT_THROW(OpenConnection(), Failure);
   ReplaceWithMovie("又新的");
   EXPECT_EQ(Title(OpenConnection()), "又新的");
+}
+
+// A page that finds an idle handle on the old file opens the new one once
+// the pages still holding handles on the old file end: each is finished as
+// it comes back, not put back idle, where it would keep the new file shut.
+TEST_F(ReplacedCatalogueTest, HandlesLentOnTheOldFileAreFinishedAsTheyComeBack) {
+  AddMovie(1, "旧的", "动作片");
+  Variant idle = OpenConnection();
+  Variant in_use = OpenConnection();
+  idle = Variant();  // back in the pool
+
+  ReplaceWithMovie("新的");
+  std::string title;
+  std::thread next_page([&] {
+    try {
+      title = Title(OpenConnection());
+    } catch (const Failure& failure) {
+      title = failure.description();
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  in_use = Variant();  // that page ends while the next one waits
+  next_page.join();
+  EXPECT_EQ(title, "新的");
 }
 
 TEST(ReplacedCatalogueServeTest, RequestsAfterTheReplacementAnswerFromTheNewFile) {
