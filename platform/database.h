@@ -102,11 +102,13 @@ class DatabaseHandle {
   // From ShareReads to EndSharedReads the handle's reads see one state of
   // the database: the first read begins a read transaction that the later
   // ones join, instead of each statement beginning and ending its own. A
-  // statement that writes, or any other that returns no rows, ends it
-  // first, so what is read after a write includes the write. The handle
-  // lent to a page does this for that page only (Connection), since a read
-  // transaction kept open holds back the write-ahead log's checkpoint. A
-  // backend without such read transactions ignores both.
+  // statement that returns no rows ends it first, but for a write handed on
+  // to be committed later (AwaitWrites): a read of what that write changes
+  // waits for it, beginning the shared read anew, so what is read after a
+  // write includes the write. The handle lent to a page does this for that
+  // page only (Connection), since a read transaction kept open holds back
+  // the write-ahead log's checkpoint. A backend without such read
+  // transactions ignores both.
   virtual void ShareReads() {}
   virtual void EndSharedReads() noexcept {}
 

@@ -983,12 +983,15 @@ std::unique_ptr<RowCursor> SqliteDatabase::Open(std::string_view sql,
   // A write outside a transaction of this handle's own goes to the file's
   // writer, which commits it with the writes of other requests. Any other
   // statement waits for the write sent before it, unless it only reads
-  // what that leaves as it was.
-  if (!gives_rows) EndHeldRead();
+  // what that leaves as it was. The shared read goes on past a write sent
+  // to the writer: what is read next either reads nothing the write
+  // changes, or waits for it, ending the shared read first (AwaitWrites).
+  // Any other statement that returns no rows ends it.
+  const bool to_writer = writer_ && !reads && (held_ || sqlite3_get_autocommit(db_));
+  if (!gives_rows && !to_writer) EndHeldRead();
   // One write at most is left unanswered: the next waits for it, so that
   // a page that writes many times over holds no more than one in memory,
   // nor makes the writer's transaction grow.
-  const bool to_writer = writer_ && !reads && sqlite3_get_autocommit(db_);
   if (to_writer) {
     AwaitWrites();
   } else {

@@ -188,6 +188,26 @@ TEST_F(GroupCommitTest, APageReadsOtherTablesWhileItsWriteIsCommitted) {
   EXPECT_EQ(Other(file_).Number("select count(*) from comeform"), 2);
 }
 
+// A page's shared read goes on past its write to another table: what it
+// reads of the first table is of one state throughout. A read of what the
+// write changes waits for it and begins the shared read anew, after it.
+TEST_F(GroupCommitTest, ASharedReadGoesOnPastAWriteOfAnotherTable) {
+  GroupCommitService service({});
+  Other other(file_);
+  auto handle = Open();
+  handle->ShareReads();  // as a page's connection does
+  const auto hits = [&] {
+    return handle->Run("select hits from learning where articleid=1", {}).rows[0][0].integer_value();
+  };
+  EXPECT_EQ(hits(), 0);
+  ASSERT_EQ(other.Exec("update learning set hits=5 where articleid=1"), SQLITE_OK);
+  handle->Run("insert into comeform (comeform, userid) values ('x', 'u')", {});
+  EXPECT_EQ(hits(), 0) << "the write ended the shared read";
+  EXPECT_EQ(handle->Run("select count(*) from comeform", {}).rows[0][0].integer_value(), 1);
+  EXPECT_EQ(hits(), 5);
+  handle->EndSharedReads();
+}
+
 // Another program holds the write lock: writes wait one busy time-out at
 // most, then are kept and the callers go on at once; when the lock goes,
 // every kept write is written, and the delay and its end are reported.
