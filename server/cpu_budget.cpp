@@ -84,7 +84,7 @@ unsigned UsableCpus() {
 ThreadCounts CountThreads(unsigned cpus, PageWork work, unsigned pages_setting,
                           unsigned io_setting) {
   const unsigned io = io_setting > 0 ? io_setting : std::max(1u, cpus / 4);
-  const unsigned left = work == PageWork::kWaits ? cpus : cpus > io ? cpus - io : 0;
+  const unsigned left = work == PageWork::kWaits ? cpus : cpus > io + 1 ? cpus - io - 1 : 0;
   const unsigned pages = pages_setting > 0 ? pages_setting : std::max(2u, left);
   return {pages, io};
 }

@@ -25,10 +25,14 @@ enum class PageWork { kComputes, kWaits };
 // The server's threads on `cpus` CPUs, each setting of 0 left to the CPUs:
 // one I/O thread per four CPUs (at least one), and at least two page
 // threads, so that a page waiting for its catalogue write never holds up
-// every other. Pages that compute get the CPUs the I/O threads leave: the
-// two together are one per CPU, so that under load the scheduler seldom
-// stops a page half-way for another of the server's threads. Pages that
-// wait get one thread per CPU.
+// every other. Pages that compute get the CPUs the I/O threads leave, but
+// one: that one is for the catalogue's writer, which every write goes
+// through, and for what else runs on the machine, such as the proxy in
+// front. So under load the scheduler seldom stops a page half-way for
+// another thread. (With a page thread on every CPU, a load generator on
+// the same machine found the 99th percentile of answers 1 to 3 ms later at
+// 256 connections, for the same number answered.) Pages that wait get one
+// thread per CPU.
 struct ThreadCounts {
   unsigned pages;
   unsigned io;

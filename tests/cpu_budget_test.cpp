@@ -22,9 +22,9 @@ TEST(CpuBudgetTest, QuotaIsRoundedUpAndAbsentWhenUnlimitedOrMalformed) {
   EXPECT_GE(UsableCpus(), 1u);
 }
 
-// Pages that compute share the CPUs with the I/O threads; pages that wait
-// for a database server have a thread per CPU.
-TEST(CpuBudgetTest, ThreadsOfComputingPagesAndIoThreadsAreOnePerCpuUnlessSet) {
+// Pages that compute share the CPUs with the I/O threads, leaving one;
+// pages that wait for a database server have a thread per CPU.
+TEST(CpuBudgetTest, ComputingPagesAndIoThreadsLeaveOneCpuUnlessSet) {
   constexpr PageWork kComputes = PageWork::kComputes, kWaits = PageWork::kWaits;
   const struct {
     unsigned cpus;
@@ -33,8 +33,9 @@ TEST(CpuBudgetTest, ThreadsOfComputingPagesAndIoThreadsAreOnePerCpuUnlessSet) {
     unsigned pages, io;
   } cases[] = {
       // {cpus, work, threads, io_threads} -> {page threads, I/O threads}
-      {1, kComputes, 0, 0, 2, 1},   {2, kComputes, 0, 0, 2, 1},  {4, kComputes, 0, 0, 3, 1},
-      {8, kComputes, 0, 0, 6, 2},   {15, kComputes, 0, 0, 12, 3}, {16, kComputes, 0, 0, 12, 4},
+      {1, kComputes, 0, 0, 2, 1},   {2, kComputes, 0, 0, 2, 1},  {4, kComputes, 0, 0, 2, 1},
+      {5, kComputes, 0, 0, 3, 1},   {8, kComputes, 0, 0, 5, 2},  {15, kComputes, 0, 0, 11, 3},
+      {16, kComputes, 0, 0, 11, 4},
       {8, kComputes, 5, 0, 5, 2},   {8, kComputes, 0, 6, 2, 6},  {8, kComputes, 0, 12, 2, 12},
       {8, kComputes, 20, 3, 20, 3}, {1, kWaits, 0, 0, 2, 1},     {15, kWaits, 0, 0, 15, 3},
       {8, kWaits, 0, 6, 8, 6},      {8, kWaits, 5, 0, 5, 2},
