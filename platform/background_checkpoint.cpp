@@ -22,6 +22,15 @@ void BackgroundCheckpoint::Committed(const FileIdentity& file, int frames) {
   // A log shorter than at the last ask was restarted from its beginning.
   if (frames < frames_at_last_ask_) frames_at_last_ask_ = 0;
   if (frames - frames_at_last_ask_ < kFramesBetween) return;
+  Ask(file, frames);
+}
+
+void BackgroundCheckpoint::CopyNow(const FileIdentity& file, int frames) {
+  std::lock_guard lock(mutex_);
+  Ask(file, frames);
+}
+
+void BackgroundCheckpoint::Ask(const FileIdentity& file, int frames) {
   frames_at_last_ask_ = frames;
   asked_ = file;
   wake_.notify_one();

@@ -34,6 +34,10 @@ class BackgroundCheckpoint {
   // log has grown by kFramesBetween pages since the last checkpoint asked
   // for, one is started (or started again when the one under way ends).
   void Committed(const FileIdentity& file, int frames);
+  // Asks for a checkpoint of the log as it is now, `frames` pages long, on
+  // the file `file`: started at once, or when the one under way ends. Busy
+  // holds until it has ended.
+  void CopyNow(const FileIdentity& file, int frames);
 
   // Waits until no checkpoint is asked for or under way (for the writer's
   // own checkpoints, which SQLite would refuse while this one runs).
@@ -45,6 +49,7 @@ class BackgroundCheckpoint {
 
  private:
   void Loop();
+  void Ask(const FileIdentity& file, int frames);  // with the lock held
   void Run(const FileIdentity& file);
 
   const std::string path_;

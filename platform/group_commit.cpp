@@ -369,20 +369,32 @@ class SqliteWriter : public CatalogueWriter {
     // long read, a backup) makes the try wait its time and fail: the next
     // waits for an eighth of the log's room from there to its limit, rather
     // than holding every commit up until that reader ends.
-    // A copy under way on the background thread would make the try fail at
-    // once, SQLite letting one checkpoint run at a time: it is made at a
-    // later commit, when that copy has ended, and waits for it only once the
-    // log has passed three quarters of its limit, leaving room for the
-    // commits made meanwhile.
+    // Beginning the log again holds every commit up while it copies what
+    // is left of the log and syncs the log and the file, in time that grows
+    // with the pages written since the last sync (2 to 3 ms a thousand
+    // pages on a virtual disk, under movie.asp's views). So past half the
+    // limit the background thread first copies the whole log, while the
+    // commits go on, and the try is made at the first commit after that
+    // copy has ended, which leaves it only the pages written meanwhile
+    // (about a millisecond). A copy under way would also make the try fail
+    // at once, SQLite letting one checkpoint run at a time. The try waits
+    // for the copy only once the log has passed three quarters of its
+    // limit, leaving room for the commits made meanwhile.
     const int64_t half_limit = options_.wal_limit_bytes / 2;
     const int64_t log_bytes = log_frames_ * frame_bytes_;
-    if (log_bytes > half_limit && log_frames_ >= restart_after_frames_ &&
-        (log_bytes > half_limit + half_limit / 2 || !checkpoints_.Busy())) {
-      checkpoints_.Drain();
-      restart_after_frames_ =
-          Checkpoint(SQLITE_CHECKPOINT_RESTART)
-              ? 0
-              : log_frames_ + std::max<int64_t>(1, half_limit / frame_bytes_ / 8);
+    if (log_bytes > half_limit && log_frames_ >= restart_after_frames_) {
+      const bool pressing = log_bytes > half_limit + half_limit / 2;
+      if (!restart_copy_asked_ && !pressing) {
+        checkpoints_.CopyNow(claim_->identity(), static_cast<int>(log_frames_));
+        restart_copy_asked_ = true;
+      } else if (pressing || !checkpoints_.Busy()) {
+        checkpoints_.Drain();
+        restart_copy_asked_ = false;
+        restart_after_frames_ =
+            Checkpoint(SQLITE_CHECKPOINT_RESTART)
+                ? 0
+                : log_frames_ + std::max<int64_t>(1, half_limit / frame_bytes_ / 8);
+      }
     }
     return SQLITE_OK;
   }
@@ -612,6 +624,7 @@ class SqliteWriter : public CatalogueWriter {
     baseline_.reset();
     log_frames_ = 0;
     restart_after_frames_ = 0;
+    restart_copy_asked_ = false;
     cache_.Clear();
     recorder_.reset();
     sqlite3_close_v2(db_);
@@ -695,6 +708,7 @@ class SqliteWriter : public CatalogueWriter {
   int64_t log_frames_ = 0;   // pages in the log after the last commit
   bool grew_ = false;        // the last commit wrote pages to the log
   int64_t frame_bytes_ = 0;  // what each takes
+  bool restart_copy_asked_ = false;  // the copy before the next try was asked for
   int64_t restart_after_frames_ = 0;  // the log's length before the next try to begin it again
   ChangeLedger ledger_;
 

@@ -20,9 +20,10 @@
 //
 // The writer keeps the write-ahead log bounded: every thousand pages of log
 // are copied back into the file on a thread of its own
-// (platform/background_checkpoint); when the log passes half its limit the
-// writer copies the rest and begins the log again from its start, keeping
-// the file's blocks to write over; whenever writing pauses it empties the
+// (platform/background_checkpoint); when the log passes half its limit that
+// thread copies all of it, and then the writer copies what came meanwhile
+// and begins the log again from its start, keeping the file's blocks to
+// write over; whenever writing pauses it empties the
 // log (readers that keep their read transactions short let that finish at
 // once; while a reader stays on older pages, a failed try at half the
 // limit is made again only after an eighth of the log's room to its
