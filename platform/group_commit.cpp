@@ -382,6 +382,8 @@ class SqliteWriter : public CatalogueWriter {
     // limit, leaving room for the commits made meanwhile.
     const int64_t half_limit = options_.wal_limit_bytes / 2;
     const int64_t log_bytes = log_frames_ * frame_bytes_;
+    // (A log begun again by another program is a new one to copy.)
+    if (log_bytes <= half_limit) restart_copy_asked_ = false;
     if (log_bytes > half_limit && log_frames_ >= restart_after_frames_) {
       const bool pressing = log_bytes > half_limit + half_limit / 2;
       if (!restart_copy_asked_ && !pressing) {
