@@ -6,11 +6,13 @@
 #include <boost/beast/http.hpp>
 #include <string>
 
+#include "dispatch/answer_body.h"
+
 namespace zelvo {
 
 namespace http = boost::beast::http;
 using HttpRequest = http::request<http::string_body>;
-using HttpResponse = http::response<http::string_body>;
+using HttpResponse = http::response<AnswerBody>;
 
 struct Peer {
   std::string remote_address = "127.0.0.1";

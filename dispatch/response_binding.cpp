@@ -14,7 +14,7 @@ HttpResponse Start(http::status status, const HttpRequest& request) {
   return res;
 }
 
-void Finish(HttpResponse& res, std::string body, const HttpRequest& request) {
+void Finish(HttpResponse& res, AnswerBytes body, const HttpRequest& request) {
   res.content_length(body.size());
   if (request.method() != http::verb::head) res.body() = std::move(body);
 }
@@ -40,14 +40,14 @@ HttpResponse BindResponse(Response& response, const HttpRequest& request) {
     res.insert(http::field::set_cookie,
                PercentEncodeGbk(name) + "=" + PercentEncodeGbk(value) + "; path=/; HttpOnly");
   }
-  std::string body;
+  AnswerBytes body;
   if (redirect) {
     res.set(http::field::location, EncodeGbk(*response.redirect()));
     body = "<head><title>Object moved</title></head><body><h1>Object Moved</h1>"
            "This object may be found <a href=\"" + EncodeGbk(*response.redirect()) +
            "\">here</a>.</body>\r\n";
   } else {
-    body = response.TakeGbk();
+    body = response.TakeAnswer();
   }
   Finish(res, std::move(body), request);
   return res;

@@ -22,7 +22,7 @@ using Key = std::pair<std::string, int64_t>;
 
 struct Remembered {
   std::mutex mutex;
-  std::map<Key, std::shared_ptr<const std::string>> menus;
+  std::map<Key, std::shared_ptr<const SharedBytes>> menus;
   std::deque<Key> order;  // oldest first
   size_t bytes = 0;
 };
@@ -50,14 +50,14 @@ std::string MakeOptions(std::string_view address_start, int64_t pages) {
 
 }  // namespace
 
-std::shared_ptr<const std::string> JumpMenuOptions(std::string_view address_start, int64_t pages) {
+std::shared_ptr<const SharedBytes> JumpMenuOptions(std::string_view address_start, int64_t pages) {
   Remembered& remembered = Menus();
   Key key(address_start, pages);
   {
     std::lock_guard lock(remembered.mutex);
     if (const auto it = remembered.menus.find(key); it != remembered.menus.end()) return it->second;
   }
-  auto options = std::make_shared<const std::string>(MakeOptions(address_start, pages));
+  auto options = std::make_shared<const SharedBytes>(MakeOptions(address_start, pages));
   std::lock_guard lock(remembered.mutex);
   if (options->size() > kRememberedBytes || remembered.menus.count(key)) return options;
   while (remembered.menus.size() >= kRememberedMenus ||

@@ -5,7 +5,8 @@
 // large catalogue, so those asked for most recently are remembered, shared
 // by the whole process and never changed once made: a page copies them
 // instead of putting a thousand options together again. They depend on
-// nothing but the address and the number of pages. Thread-safe.
+// nothing but the address and the number of pages. Held as SharedBytes,
+// a long menu is sent to each visitor from one sealed file. Thread-safe.
 #ifndef ZELVO_LISTING_JUMP_MENU_H_
 #define ZELVO_LISTING_JUMP_MENU_H_
 
@@ -14,12 +15,14 @@
 #include <string>
 #include <string_view>
 
+#include "values/shared_bytes.h"
+
 namespace zelvo {
 
 // The options for pages 1 to `pages` (none for 0 or fewer), each
 //   <option value="ADDRESS_START{n}">第{n}页</option>\r\n
 // address_start is UTF-8 markup ("class.asp?typeid=%B6%AF&amp;page=").
-std::shared_ptr<const std::string> JumpMenuOptions(std::string_view address_start, int64_t pages);
+std::shared_ptr<const SharedBytes> JumpMenuOptions(std::string_view address_start, int64_t pages);
 
 }  // namespace zelvo
 

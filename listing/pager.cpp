@@ -57,7 +57,7 @@ Variant ShowPage1(PageObject& page, const Variant& totalnumber, const Variant& m
     // One option per page: a catalogue of 30,000 movies has over a thousand.
     // The page count is whole, or Null when the listing's count is.
     const int64_t pages = last_page.is_null() ? 0 : last_page.whole();
-    out.Gbk(*JumpMenuOptions(std::string(pager.menu_prefix) + category + "&amp;page=", pages));
+    out.Shared(JumpMenuOptions(std::string(pager.menu_prefix) + category + "&amp;page=", pages));
     out.Text("</select>");
   });
 }

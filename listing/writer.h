@@ -4,7 +4,9 @@
 #ifndef ZELVO_LISTING_WRITER_H_
 #define ZELVO_LISTING_WRITER_H_
 
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "platform/response.h"
 #include "values/variant.h"
@@ -19,6 +21,8 @@ class Writer {
   void Text(std::string_view text) { response_.Write(text); }
   // Markup already in GBK.
   void Gbk(std::string_view gbk) { response_.WriteGbk(gbk); }
+  // Markup in GBK that other answers share.
+  void Shared(std::shared_ptr<const SharedBytes> gbk) { response_.WriteShared(std::move(gbk)); }
   // A value's text; Empty and Null write nothing.
   void Value(const Variant& value) { response_.Write(value); }
 

@@ -69,6 +69,16 @@ void Response::WriteGbk(std::string_view gbk) {
   converted_ += gbk;
 }
 
+void Response::WriteShared(std::shared_ptr<const SharedBytes> gbk) {
+  if (ended_ || gbk->size() == 0) return;
+  if (form_ != BodyForm::kGbk) {
+    body_ += DecodeGbk(gbk->view());
+    return;
+  }
+  Convert(body_.size());
+  shared_.push_back({converted_.size(), std::move(gbk)});
+}
+
 void Response::ConvertPiece(size_t more) {
   if (form_ != BodyForm::kGbk || body_.size() < kPieceBytes ||
       body_.size() + more <= body_.capacity()) {
@@ -105,12 +115,13 @@ void Response::Convert(size_t cut) {
   body_.erase(0, cut);
 }
 
-std::string Response::TakeGbk() {
+AnswerBytes Response::TakeAnswer() {
   Convert(body_.size());
   last_answer_room = std::min(room_needed_, kLargeAnswer);
-  std::string gbk = std::move(converted_);
+  AnswerBytes answer(std::move(converted_), std::move(shared_));
   converted_.clear();
-  return gbk;
+  shared_.clear();
+  return answer;
 }
 
 void Response::Redirect(std::string_view url) {
@@ -118,6 +129,7 @@ void Response::Redirect(std::string_view url) {
   redirect_ = std::string(url);
   body_.clear();
   converted_.clear();
+  shared_.clear();
   ended_ = true;
 }
 

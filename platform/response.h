@@ -10,12 +10,14 @@
 #ifndef ZELVO_PLATFORM_RESPONSE_H_
 #define ZELVO_PLATFORM_RESPONSE_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "values/answer_bytes.h"
 #include "values/variant.h"
 
 namespace zelvo {
@@ -41,6 +43,10 @@ class Response : public Object {
   // sends as it stands; the kText form decodes it. For long runs of markup
   // that a page puts together, which then need no conversion.
   void WriteGbk(std::string_view gbk);
+  // Appends GBK bytes shared with other answers, as WriteGbk does; the kGbk
+  // form holds them as they are, without a copy, to be sent from where
+  // they are kept.
+  void WriteShared(std::shared_ptr<const SharedBytes> gbk);
 
   // Ends the response: later writes are dropped.
   void End() { ended_ = true; }
@@ -63,7 +69,9 @@ class Response : public Object {
   // form only what is not yet converted.
   const std::string& body() const { return body_; }
   // The whole body in GBK, in either form; the body is empty afterwards.
-  std::string TakeGbk();
+  AnswerBytes TakeAnswer();
+  // The same as one string, shared bytes copied in.
+  std::string TakeGbk() { return TakeAnswer().Flat(); }
   const std::optional<std::string>& redirect() const { return redirect_; }
   const std::vector<std::pair<std::string, std::string>>& cookies() const { return cookies_; }
 
@@ -85,6 +93,7 @@ class Response : public Object {
   int status_ = 200;
   std::string body_;
   std::string converted_;  // GBK of what was written before body_
+  std::vector<AnswerBytes::Insert> shared_;  // among converted_
   size_t room_needed_ = 0;  // the most converted_ was asked to hold
   std::optional<std::string> redirect_;
   std::vector<std::pair<std::string, std::string>> cookies_;

@@ -54,6 +54,10 @@ void HttpSession::Start() {
     // Writes that cannot go on at once are left to the asynchronous write.
     beast::error_code ignored;
     self->stream_.socket().non_blocking(true, ignored);
+    // An answer sent in pieces (AnswerWriter) ends in a short segment after
+    // another; held back until the client acknowledges the one before, it
+    // would wait for the client's delayed acknowledgement.
+    self->stream_.socket().set_option(asio::ip::tcp::no_delay(true), ignored);
     self->ReadRequest();
   });
 }
@@ -163,11 +167,27 @@ void HttpSession::Send(HttpResponse response, const HttpRequest* logged) {
                                response.result_int(), response.body().size());
   if (!timing_) request_start_ = std::chrono::steady_clock::now();
   response_ = std::move(response);
-  serializer_.emplace(response_);
   const bool close = !response_.keep_alive();
+  if (response_.body().HasFilePiece()) return SendPieces(close);
+  serializer_.emplace(response_);
   if (beast::error_code error; WriteAtOnce(error)) return OnWrite(close, error);
   stream_.expires_after(serving_.limits.request_timeout);
   http::async_write(stream_, *serializer_,
+                    [self = shared_from_this(), close](beast::error_code error, size_t) {
+                      self->OnWrite(close, error);
+                    });
+}
+
+void HttpSession::SendPieces(bool close) {
+  pieces_.emplace(response_);
+  if (beast::error_code error; pieces_->WriteAtOnce(stream_.socket().native_handle(), error)) {
+    return OnWrite(close, error);
+  }
+  // The rest is copied as any answer's is: a connection that takes a long
+  // answer only in parts is a slow one, whose wait costs more than the copy.
+  rest_ = pieces_->Rest();
+  stream_.expires_after(serving_.limits.request_timeout);
+  asio::async_write(stream_, rest_,
                     [self = shared_from_this(), close](beast::error_code error, size_t) {
                       self->OnWrite(close, error);
                     });
@@ -189,6 +209,8 @@ void HttpSession::OnWrite(bool close, beast::error_code error) {
   // An idle connection holds no answer. (Assigning an empty one would keep
   // the body's buffer.)
   serializer_.reset();
+  pieces_.reset();
+  rest_ = {};
   { const HttpResponse sent = std::move(response_); }
   const auto request_time = std::chrono::steady_clock::now() - request_start_;
   serving_.log.Record(answered_, request_time);

@@ -6,7 +6,8 @@
 // The page thread that made an answer also writes it, as far as the socket
 // takes it without waiting, and starts the read of the next request; only
 // what is left of a long answer goes back to the connection's thread to be
-// written. An answer is let go as soon as it has gone out.
+// written. Shared pieces of an answer kept in files are sent from them
+// (AnswerWriter). An answer is let go as soon as it has gone out.
 //
 // All I/O is asynchronous, so a slow client holds no thread. The client has
 // request_timeout to send one whole request (the wait for it included) and
@@ -24,8 +25,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "dispatch/http_types.h"
+#include "server/answer_writer.h"
 #include "server/request_reader.h"
 #include "server/serving.h"
 
@@ -64,6 +67,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // Writes what the socket takes now; true when the answer is done with
   // (all of it written, or the connection failed: error says which).
   bool WriteAtOnce(boost::beast::error_code& error);
+  // Send for an answer with pieces kept in files.
+  void SendPieces(bool close);
   void OnWrite(bool close, boost::beast::error_code error);
   void MarkSending(bool sending);
   void Close();
@@ -80,7 +85,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   AccessRecord answered_;  // logged once the answer has gone out
   std::string metrics_label_;  // what the metrics count the answer under
   HttpResponse response_;
-  std::optional<http::response_serializer<http::string_body>> serializer_;  // of response_
+  std::optional<http::response_serializer<AnswerBody>> serializer_;  // of response_
+  std::optional<AnswerWriter> pieces_;  // of response_, instead
+  std::vector<boost::asio::const_buffer> rest_;  // what pieces_ left to write
   bool reading_ = false;  // a read of the next request is pending
   bool sending_ = false;  // counted as sending a request in the connection set
   std::atomic<bool> stopping_ = false;

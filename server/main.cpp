@@ -107,8 +107,9 @@ int main(int argc, char** argv) {
                "only check the configuration and try the catalogue; exit 0 when both are sound");
   CLI11_PARSE(app, argc, argv);
   zelvo::SetReportProgram("zelvo-serve");
-  // A log on a pipe whose reader went away must fail as a write, not end
-  // the server.
+  // A log on a pipe whose reader went away, or a connection the client
+  // closed while an answer is sent to it from a file, must fail as a write,
+  // not end the server.
   std::signal(SIGPIPE, SIG_IGN);
 
   try {

@@ -34,13 +34,13 @@ TEST(JumpMenuTest, OptionsAreThoseOfTheAddressAndPageCount) {
                         {"newmovie.asp?typeid=%CB%F9&amp;page=", -1}};
   for (int round = 0; round < 2; ++round) {
     for (const Case& c : cases) {
-      EXPECT_EQ(*JumpMenuOptions(c.address_start, c.pages),
+      EXPECT_EQ(JumpMenuOptions(c.address_start, c.pages)->view(),
                 Expected(c.address_start, std::max(c.pages, 0)))
           << c.address_start << " " << c.pages << ", round " << round;
     }
     for (int i = 0; i < 200; ++i) {
       const std::string other = "class.asp?typeid=" + std::to_string(i) + "&amp;page=";
-      ASSERT_EQ(*JumpMenuOptions(other, 1 + i % 7 * 500), Expected(other, 1 + i % 7 * 500));
+      ASSERT_EQ(JumpMenuOptions(other, 1 + i % 7 * 500)->view(), Expected(other, 1 + i % 7 * 500));
     }
   }
 }

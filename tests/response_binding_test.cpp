@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,8 @@ TEST(ResponseBindingTest, BodyLeavesInGbk) {
   const HttpResponse res = BindResponse(response, Get());
   EXPECT_EQ(res.result(), http::status::ok);
   EXPECT_EQ(res[http::field::content_type], "text/html; charset=gb2312");
-  EXPECT_EQ(res.body(), "<p>\xD3\xB0\xC6\xAC &#x1F600; &#128512;</p>");
-  EXPECT_EQ(res[http::field::content_length], std::to_string(res.body().size()));
+  EXPECT_EQ(res.body().Flat(), "<p>\xD3\xB0\xC6\xAC &#x1F600; &#128512;</p>");
+  EXPECT_EQ(res[http::field::content_length], std::to_string(res.body().Flat().size()));
 }
 
 // A response made for sending converts its text in pieces as it is written:
@@ -60,23 +61,39 @@ TEST(ResponseBindingTest, LongBodyConvertedInPiecesIsTheWholeTextConverted) {
     ASSERT_LT(pieces.body().size(), text.size()) << "converted while written";
     const std::string whole = EncodeGbk(text);
     const HttpResponse res = BindResponse(pieces, Get());
-    ASSERT_TRUE(res.body() == whole) << "with a lead of " << lead;
+    ASSERT_TRUE(res.body().Flat() == whole) << "with a lead of " << lead;
   }
 }
 
-// Text written already in GBK keeps its place among the text around it, in
-// either form, and whether the text before it was converted yet or not.
+// Text written already in GBK, and shared bytes, keep their place among
+// the text around them, in either form, and whether the text before was
+// converted yet or not. The form for sending holds the shared bytes as
+// they are, not a copy.
 TEST(ResponseBindingTest, TextAlreadyInGbkKeepsItsPlace) {
+  const std::string menu_text = std::string(SharedBytes::kFileBytes, 'm') + "第3页";
+  const auto menu = std::make_shared<const SharedBytes>(EncodeGbk(menu_text));
+  const auto small = std::make_shared<const SharedBytes>(EncodeGbk("<option>第4页</option>"));
   for (const BodyForm form : {BodyForm::kText, BodyForm::kGbk}) {
     for (const size_t lead : {size_t{0}, size_t{300} << 10}) {
       Response response(form);
       const std::string before = std::string(lead, 'x') + "影片";
       response.Write(std::string_view(before));
       response.WriteGbk(EncodeGbk("<option>第2页</option>"));
+      response.WriteShared(menu);
       response.Write(std::string_view("名称"));
-      EXPECT_TRUE(BindResponse(response, Get()).body() ==
-                  EncodeGbk(before + "<option>第2页</option>名称"))
+      response.WriteShared(small);
+      const HttpResponse res = BindResponse(response, Get());
+      EXPECT_TRUE(res.body().Flat() ==
+                  EncodeGbk(before + "<option>第2页</option>" + menu_text + "名称" +
+                            "<option>第4页</option>"))
           << "form " << static_cast<int>(form) << ", lead " << lead;
+      EXPECT_EQ(res[http::field::content_length], std::to_string(res.body().size()));
+      std::vector<const SharedBytes*> held;
+      for (const AnswerBytes::Piece& piece : res.body().Pieces()) {
+        if (piece.shared) held.push_back(piece.shared);
+      }
+      const std::vector<const SharedBytes*> expected = {menu.get(), small.get()};
+      EXPECT_EQ(held, form == BodyForm::kGbk ? expected : std::vector<const SharedBytes*>{});
     }
   }
 }
@@ -84,8 +101,9 @@ TEST(ResponseBindingTest, TextAlreadyInGbkKeepsItsPlace) {
 TEST(ResponseBindingTest, RedirectAfterConvertedPiecesSendsNoPageText) {
   Response response(BodyForm::kGbk);
   for (int i = 0; i < 100000; ++i) response.Write(std::string_view("<p>影片</p>"));
+  response.WriteShared(std::make_shared<const SharedBytes>(EncodeGbk("<p>影片</p>")));
   response.Redirect("movie.asp?id=1");
-  EXPECT_EQ(BindResponse(response, Get()).body().find("\xD3\xB0"), std::string::npos);
+  EXPECT_EQ(BindResponse(response, Get()).body().Flat().find("\xD3\xB0"), std::string::npos);
 }
 
 TEST(ResponseBindingTest, CookieBecomesSetCookie) {
@@ -111,8 +129,8 @@ TEST(ResponseBindingTest, RedirectIs302WithLocationAndNoPageText) {
   const HttpResponse res = BindResponse(response, Get());
   EXPECT_EQ(res.result(), http::status::found);
   EXPECT_EQ(res[http::field::location], "error.htm");
-  EXPECT_EQ(res.body().find("written"), std::string::npos);
-  EXPECT_NE(res.body().find("href=\"error.htm\""), std::string::npos);
+  EXPECT_EQ(res.body().Flat().find("written"), std::string::npos);
+  EXPECT_NE(res.body().Flat().find("href=\"error.htm\""), std::string::npos);
   EXPECT_EQ(res.count(http::field::set_cookie), 1u);
 }
 
@@ -136,7 +154,7 @@ TEST(ResponseBindingTest, KeepsTheConnectionAsTheRequestAsked) {
 TEST(ResponseBindingTest, StatusResponseNamesTheStatus) {
   const HttpResponse res = StatusResponse(http::status::not_found, Get());
   EXPECT_EQ(res.result(), http::status::not_found);
-  EXPECT_NE(res.body().find("404 Not Found"), std::string::npos);
+  EXPECT_NE(res.body().Flat().find("404 Not Found"), std::string::npos);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ class StaticFilesTest : public ::testing::Test {
 TEST_F(StaticFilesTest, ServesTheFileWithTypeLengthAndLastModified) {
   const HttpResponse res = Serve("/indeximg/DefaultSkin.css");
   EXPECT_EQ(res.result(), http::status::ok);
-  EXPECT_EQ(res.body(), "body { margin: 0 }");
+  EXPECT_EQ(res.body().Flat(), "body { margin: 0 }");
   EXPECT_EQ(res[http::field::content_type], "text/css; charset=gb2312");
   EXPECT_EQ(res[http::field::content_length], "18");
   const auto last_modified = ParseHttpDate(res[http::field::last_modified]);
