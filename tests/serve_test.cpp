@@ -2,6 +2,7 @@
 // signals, start-up failures, the access log, and agreement with
 // zelvo-render.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tests/serve_harness.h"
+#include "tests/support/site_fixture.h"
 
 namespace zelvo::e2e {
 namespace {
@@ -491,6 +493,52 @@ TEST(ServeRenderTest, ServerAndRendererGiveTheSameBytes) {
         << target;
     EXPECT_EQ(body, served->body()) << target;
   }
+}
+
+// On thousands of movies a listing's jump menu is sent from the file it is
+// shared in: the answer is the renderer's, byte for byte, and keeps its
+// place among the answers around it, also to a client that reads only once
+// the socket's buffers are full.
+TEST(ServeRenderTest, AListingsLongJumpMenuArrivesWhole) {
+  ServedSite site;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((site.folder() / "catalogue.db").c_str(), &db), SQLITE_OK);
+  const int added = sqlite3_exec(
+      db,
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000) "
+      "insert into learning (articleid, title, typeid, dateandtime) "
+      "select 100000 + i, 'Movie ' || i, (select typeid from learning limit 1), "
+      "'2020-01-01 00:00:00' from n",
+      nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  ASSERT_EQ(added, SQLITE_OK);
+
+  const char* target = "/newmovie.asp?page=2";
+  const ProgramResult rendered =
+      RunProgram({"zelvo-render", "--config", site.config().string(), target}, site.folder());
+  ASSERT_EQ(rendered.status, 0) << rendered.err;
+  const std::string expected = RenderedStatusAndBody(rendered.out).second;
+  ASSERT_GT(testing::CountOf(expected, "<option"), 300u);
+
+  HttpClient client(site.port());
+  ASSERT_TRUE(client.Send(HttpClient::Get(target)));
+  const auto first = client.Read();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->body() == expected) << first->body().size() << " bytes";
+  // More than the connection's buffers hold before the client reads.
+  constexpr int kPipelined = 40;
+  std::string requests;
+  for (int i = 0; i < kPipelined; ++i) requests += HttpClient::Get(target);
+  ASSERT_TRUE(client.Send(requests + HttpClient::Get("/help.htm")));
+  std::this_thread::sleep_for(300ms);
+  for (int i = 0; i < kPipelined; ++i) {
+    const auto res = client.Read();
+    ASSERT_TRUE(res);
+    ASSERT_TRUE(res->body() == expected) << "answer " << i << ": " << res->body().size() << " bytes";
+  }
+  const auto help = client.Read();
+  ASSERT_TRUE(help);
+  EXPECT_EQ(help->body(), "<html>help</html>\r\n");
 }
 
 }  // namespace
