@@ -3,7 +3,7 @@
 //
 // Every page of a listing writes the same options, over a thousand on a
 // large catalogue, so those asked for most recently are remembered, shared
-// by the whole process and never changed once made: a page copies them
+// by the whole process and never changed once made: a page takes them
 // instead of putting a thousand options together again. They depend on
 // nothing but the address and the number of pages. Held as SharedBytes,
 // a long menu is sent to each visitor from one sealed file. Thread-safe.

@@ -26,8 +26,9 @@
 // write over; whenever writing pauses it empties the log (readers that keep
 // their read transactions short let that finish at once; while a reader
 // stays on older pages, a failed try at half the limit is made again only
-// after an eighth of the log's room to its limit). Group commit is in force only while a GroupCommitService lives;
-// otherwise handles write for themselves.
+// after an eighth of the log's room to its limit). Group commit is in force
+// only while a GroupCommitService lives; otherwise handles write for
+// themselves.
 #ifndef ZELVO_PLATFORM_GROUP_COMMIT_H_
 #define ZELVO_PLATFORM_GROUP_COMMIT_H_
 

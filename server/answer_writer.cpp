@@ -66,7 +66,7 @@ long AnswerWriter::SendSome(int socket) {
   const AnswerBytes::Piece& first = pieces_[piece_];
   if (InFile(first)) {
     off_t from = static_cast<off_t>(offset_);
-    return ::sendfile(socket, first.shared->file(), &from, first.bytes.size() - offset_);
+    return ::sendfile(socket, first.shared->file(), &from, Unsent(piece_).size());
   }
   // The pieces up to the next one in a file go in one send, marked as
   // having more to come when one does, so that the kernel does not push
@@ -75,7 +75,7 @@ long AnswerWriter::SendSome(int socket) {
   size_t count = 0;
   size_t next = piece_;
   for (; next < pieces_.size() && count < kMaxGathered && !InFile(pieces_[next]); ++next) {
-    const std::string_view bytes = pieces_[next].bytes.substr(next == piece_ ? offset_ : 0);
+    const std::string_view bytes = Unsent(next);
     gathered[count++] = {const_cast<char*>(bytes.data()), bytes.size()};
   }
   msghdr message{};
@@ -85,9 +85,13 @@ long AnswerWriter::SendSome(int socket) {
   return ::sendmsg(socket, &message, MSG_NOSIGNAL | more);
 }
 
+std::string_view AnswerWriter::Unsent(size_t piece) const {
+  return pieces_[piece].bytes.substr(piece == piece_ ? offset_ : 0);
+}
+
 void AnswerWriter::Advance(size_t written) {
   while (written > 0) {
-    const size_t left = pieces_[piece_].bytes.size() - offset_;
+    const size_t left = Unsent(piece_).size();
     if (written < left) {
       offset_ += written;
       return;
@@ -101,7 +105,7 @@ void AnswerWriter::Advance(size_t written) {
 std::vector<boost::asio::const_buffer> AnswerWriter::Rest() const {
   std::vector<boost::asio::const_buffer> rest;
   for (size_t i = piece_; i < pieces_.size(); ++i) {
-    const std::string_view bytes = pieces_[i].bytes.substr(i == piece_ ? offset_ : 0);
+    const std::string_view bytes = Unsent(i);
     rest.emplace_back(bytes.data(), bytes.size());
   }
   return rest;

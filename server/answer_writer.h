@@ -12,6 +12,7 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/system/error_code.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dispatch/http_types.h"
@@ -37,6 +38,8 @@ class AnswerWriter {
   // Sends from pieces_[piece_] on; the bytes the socket took, or -1.
   long SendSome(int socket);
   void Advance(size_t written);
+  // What is not yet written of pieces_[piece], which is not before piece_.
+  std::string_view Unsent(size_t piece) const;
 
   std::string header_;
   std::vector<AnswerBytes::Piece> pieces_;  // the header first
