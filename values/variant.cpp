@@ -41,6 +41,12 @@ int CompareNumbers(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 // Three-way comparison of two non-Null values by the platform's rules.
 int Compare(const Variant& a, const Variant& b) {
   using K = Variant::Kind;
+  // Two integers compare as integers: as doubles, those past 2^53 that
+  // differ could compare equal. Also the common case (a row counter).
+  if (a.kind() == K::kInteger && b.kind() == K::kInteger) {
+    const int64_t x = a.integer_value(), y = b.integer_value();
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
   if (a.is_object() || b.is_object()) TypeMismatch();
   const bool a_text = a.is_text(), b_text = b.is_text();
   if (a.is_empty() && b.is_empty()) return 0;
