@@ -33,9 +33,9 @@ void WriteCategoryBar(PageObject& page, Variant& rst) {
     while (page.While([&] { return !AsRecordset(rst).Eof(); })) {
       page.Write(R"(
 <font color="#FFFFFF">|</font> <a href="class.asp?typeid=)"_crlf);
-      page.Write([&] { return Field(rst, "type"); });
+      page.WriteField(rst, "type");
       page.Write(R"("><font color="#FFFFFF">)");
-      page.Write([&] { return Field(rst, "type"); });
+      page.WriteField(rst, "type");
       page.Write("</font></a>");
       page.Do([&] { AsRecordset(rst).MoveNext(); });
     }

@@ -21,12 +21,12 @@ void WriteRow(PageObject& page, const Variant& rst, const Variant& i) {
   }
   page.Write(R"(</td>
 <td width="156" height="20"><a href="movie.asp?id=)"_crlf);
-  page.Write([&] { return Field(rst, "articleid"); });
+  page.WriteField(rst, "articleid");
   page.Write(R"(" target="_blank">)");
-  page.Write([&] { return Field(rst, "title"); });
+  page.WriteField(rst, "title");
   page.Write(R"(</a></td>
 <td width="35" height="20"><p align="center">)"_crlf);
-  page.Write([&] { return Field(rst, "hits"); });
+  page.WriteField(rst, "hits");
   page.Write("</td>\r\n</tr>");
 }
 

@@ -10,7 +10,7 @@ void WritePosterAddress(PageObject& page, const Variant& rs) {
   if (page.If([&] { return Equal(Field(rs, "domurl"), ""); })) {
     page.Write("IMAGES/nopic.gif");
   } else {
-    page.Write([&] { return Field(rs, "domurl"); });
+    page.WriteField(rs, "domurl");
   }
 }
 
@@ -18,7 +18,7 @@ void WritePosterImage(PageObject& page, const Variant& rs) {
   page.Write(R"(<img src=")");
   WritePosterAddress(page, rs);
   page.Write(R"(" alt="影片名称：)");
-  page.Write([&] { return Field(rs, "title"); });
+  page.WriteField(rs, "title");
   page.Write(R"(" width="197" height="258" border="0">)");
 }
 

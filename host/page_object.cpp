@@ -2,7 +2,7 @@
 
 #include "host/error_log.h"
 #include "platform/connection.h"
-#include "platform/recordset.h"
+#include "platform/recordset_access.h"
 #include "values/utf8.h"
 
 namespace zelvo {
@@ -73,6 +73,10 @@ void PageObject::Set(std::string_view name, Variant object) {
 
 void PageObject::Write(std::string_view text) noexcept {
   Do([&] { response().Write(text); });
+}
+
+void PageObject::WriteField(const Variant& holder, std::string_view name) noexcept {
+  Do([&] { AsRecordset(holder).UseField(name, [&](const Variant& value) { response().Write(value); }); });
 }
 
 void PageObject::EndPage() noexcept {

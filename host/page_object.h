@@ -77,6 +77,9 @@ class PageObject : public Object {
   }
   // Writes text, or the value a callable yields; a failure writes nothing.
   void Write(std::string_view text) noexcept;
+  // Writes the field of that name of the recordset holder holds, as
+  // Write([&] { return Field(holder, name); }) does, without copying it.
+  void WriteField(const Variant& holder, std::string_view name) noexcept;
   template <class F>
     requires std::invocable<F&>
   void Write(F&& value) noexcept {

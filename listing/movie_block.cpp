@@ -26,7 +26,7 @@ void WritePoster(Writer& out, const Variant& rs, MovieBlock variant) {
                 <table border="0" align="center" cellpadding="4" cellspacing="1" bgcolor="#cccccc">
                   <tr>
                     <td align="center" valign="middle" bgcolor="#FFFFFF"><a href="movie.asp?id=)"_crlf);
-  out.Value(Field(rs, "articleid"));
+  out.FieldValue(rs, "articleid");
   out.Text(R"(" target="_blank"><img src=")");
   out.Text(CurrentSettings().siteurl);
   const Variant domurl = Field(rs, "domurl");
@@ -37,7 +37,7 @@ void WritePoster(Writer& out, const Variant& rs, MovieBlock variant) {
   }
   if (variant == MovieBlock::kCategory) {
     out.Text(R"(" alt=")");
-    out.Value(Field(rs, "title"));
+    out.FieldValue(rs, "title");
     out.Text(R"(" width="108" height="132" border="0"></a></td>)");
   } else {
     out.Text(R"(" border="0" height="132" width="108"></a></td>)");
@@ -53,13 +53,13 @@ void WriteTitleRow(Writer& out, const Variant& rs, MovieBlock variant) {
   const bool by_category = variant == MovieBlock::kCategory;
   OpenDataRow(out, by_category ? "" : R"( width="100%")");
   out.Text(R"(<a href="movie.asp?id=)");
-  out.Value(Field(rs, "articleid"));
+  out.FieldValue(rs, "articleid");
   out.Text(R"(" target="_self"><b><font color="#FF0000">)");
   out.Value(by_category ? Left(Field(rs, "title"), 12) : Field(rs, "title"));
   out.Text("</font></b></a>");
   if (!by_category) {
     out.Text("&nbsp;&nbsp;&nbsp;&nbsp; ");
-    out.Value(Field(rs, "dateandtime"));
+    out.FieldValue(rs, "dateandtime");
   }
   CloseDataRow(out);
 }
@@ -67,7 +67,7 @@ void WriteTitleRow(Writer& out, const Variant& rs, MovieBlock variant) {
 void WriteRegionRow(Writer& out, const Variant& rs) {
   OpenDataRow(out);
   out.Text("出产地区：");
-  out.Value(Field(rs, "where"));
+  out.FieldValue(rs, "where");
   out.Text("地区");
   CloseDataRow(out);
 }
@@ -92,7 +92,7 @@ void WriteData(Writer& out, const Variant& rs, const Variant& category, MovieBlo
   OpenDataRow(out);
   if (by_category) {
     out.Text(R"(推荐级别：<img src="img/)");
-    out.Value(Field(rs, "softlevel"));
+    out.FieldValue(rs, "softlevel");
     out.Text(R"(STAR.GIF" border="0">)");
   } else {
     out.Text("影片级别：");
@@ -102,7 +102,7 @@ void WriteData(Writer& out, const Variant& rs, const Variant& category, MovieBlo
 
   OpenDataRow(out);
   out.Text(R"(观看次数：</font><font class="eng_S"><b>)");
-  out.Value(Field(rs, "hits"));
+  out.FieldValue(rs, "hits");
   out.Text("</b></font>");
   CloseDataRow(out);
 
@@ -110,12 +110,12 @@ void WriteData(Writer& out, const Variant& rs, const Variant& category, MovieBlo
     WriteRegionRow(out, rs);
     OpenDataRow(out);
     out.Text("更新时间：");
-    out.Value(Field(rs, "dateandtime"));
+    out.FieldValue(rs, "dateandtime");
     CloseDataRow(out);
   } else {
     OpenDataRow(out);
     out.Text("影片长度：");
-    out.Value(Field(rs, "howlong"));
+    out.FieldValue(rs, "howlong");
     CloseDataRow(out);
     WriteRegionRow(out, rs);
   }

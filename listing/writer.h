@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/recordset_access.h"
 #include "platform/response.h"
 #include "values/variant.h"
 
@@ -25,6 +26,11 @@ class Writer {
   void Shared(std::shared_ptr<const SharedBytes> gbk) { response_.WriteShared(std::move(gbk)); }
   // A value's text; Empty and Null write nothing.
   void Value(const Variant& value) { response_.Write(value); }
+  // The text of the field of that name of the recordset rs holds, as
+  // Value(Field(rs, name)) writes it, without copying the field.
+  void FieldValue(const Variant& rs, std::string_view name) {
+    AsRecordset(rs).UseField(name, [this](const Variant& value) { response_.Write(value); });
+  }
 
  private:
   Response& response_;

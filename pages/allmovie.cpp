@@ -75,9 +75,9 @@ void Class2::AspClassInit() {
       Do([&] { var(v_row_count) = 1; });
       while (While([&] { return !recordset(v_rst).Eof(); })) {
         Write(R"(<td width="155"><a href="movie.asp?id=)");
-        Write([&] { return Field(var(v_rst), "articleid"); });
+        WriteField(var(v_rst), "articleid");
         Write(R"(" target="_blank">)");
-        Write([&] { return Field(var(v_rst), "title"); });
+        WriteField(var(v_rst), "title");
         Write("</a></td>\r\n");
         if (If([&] { return Equal(Mod(var(v_row_count), 5), 0); })) {
           Write(" </tr>\r\n          <tr>\r\n");

@@ -35,14 +35,14 @@ void Class6::WriteNewestList() {
       <tr>
         <td width="4" rowspan="3"></td>
         <td align="middle" width="80" height="80" rowspan="2" background="indeximg/tm_top_bg.gif"><a href="movie.asp?id=)"_crlf);
-      Write([&] { return Field(rst, "articleid"); });
+      WriteField(rst, "articleid");
       Write(R"(" target="_blank"><img src=")");
       WritePosterAddress(*this, rst);
       Write(R"(" alt=")");
-      Write([&] { return Field(rst, "title"); });
+      WriteField(rst, "title");
       Write(R"(" width="72" height="72" border="0"></a></td>
         <td width="127" height="20">·<a href="movie.asp?id=)"_crlf);
-      Write([&] { return Field(rst, "articleid"); });
+      WriteField(rst, "articleid");
       Write(R"(" target="_blank"><b>)");
       Do([&] { var(v_title) = Field(rst, "title"); });
       if (If([&] { return Greater(Len(var(v_title)), 7); })) {

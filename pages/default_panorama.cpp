@@ -86,7 +86,7 @@ void Class6::WriteCategoryBlock(std::string_view poster_cell_width) {
   const Variant& rst = var(v_rst);
   Variant& rs2 = var(v_rs2);
   Write("&nbsp;&nbsp;</font>");
-  Write([&] { return Field(rst, "type"); });
+  WriteField(rst, "type");
   Write("</td></tr>\r\n<tr>\r\n<td width=\"");
   Write(poster_cell_width);
   Write(R"(" valign="top">
@@ -102,11 +102,11 @@ void Class6::WriteCategoryBlock(std::string_view poster_cell_width) {
   });
   while (While([&] { return !AsRecordset(rs2).Eof(); })) {
     Write("\r\n<a href=\"movie.asp?id=");
-    Write([&] { return Field(rs2, "articleid"); });
+    WriteField(rs2, "articleid");
     Write("\" align=\"right\" target=\"_blank\">\r\n<img src=\"");
     WritePosterAddress(*this, rs2);
     Write("\" alt=\"");
-    Write([&] { return Field(rs2, "title"); });
+    WriteField(rs2, "title");
     Write("\" width=\"90\" height=\"107\" border=\"0\"></a>");
     Do([&] { AsRecordset(rs2).MoveNext(); });
   }
@@ -122,7 +122,7 @@ void Class6::WriteCategoryBlock(std::string_view poster_cell_width) {
   });
   while (While([&] { return !AsRecordset(rs2).Eof(); })) {
     Write("\r\n<a href=\"movie.asp?id=");
-    Write([&] { return Field(rs2, "articleid"); });
+    WriteField(rs2, "articleid");
     Write("\" align=\"right\" target=\"_blank\">");
     Write([&] { return Left(Field(rs2, "title"), 11); });
     Write("</a><br>");

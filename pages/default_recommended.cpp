@@ -33,11 +33,11 @@ void Class6::WriteRecommendedStrip() {
     <table cellSpacing="0" cellPadding="1" bgColor="#cccccc" border="0">
       <tr>
         <td align="center"><a href="movie.asp?id=)"_crlf);
-      Write([&] { return Field(rst, "articleid"); });
+      WriteField(rst, "articleid");
       Write("\" target=\"_blank\">\r\n<img src=\"");
       WritePosterAddress(*this, rst);
       Write("\" alt=\"");
-      Write([&] { return Field(rst, "title"); });
+      WriteField(rst, "title");
       Write(R"(" width="115" height="141" border="0"></a></td>
       </tr>
     </table>
@@ -45,7 +45,7 @@ void Class6::WriteRecommendedStrip() {
   </tr>
   <tr>
     <td align="center"><a href="movie.asp?id=)"_crlf);
-      Write([&] { return Field(rst, "articleid"); });
+      WriteField(rst, "articleid");
       Write("\" target=\"_blank\">");
       Write([&] { return Left(Field(rst, "title"), 11); });
       Write(R"(</a></td>

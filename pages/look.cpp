@@ -119,7 +119,7 @@ function OnComplete()
 //-->
 </script>
 <body link=#333333 bgColor=#d8d7d3 leftMargin=1 topMargin=10 scroll=yes ActName=')"_crlf);
-  Write([&] { return Field(var(v_rst), "url"); });
+  WriteField(var(v_rst), "url");
   Write(R"('>
 <CENTER>
 <table width="100%" height="100%" border="0" cellpadding="0" cellspacing="0">

@@ -67,7 +67,7 @@ void Class1::AspClassInit() {
 
   const auto title = [&] { Write([&] { return var(v_title); }); };
   const auto movie_field = [&](std::string_view name) {
-    Write([&, name] { return Field(var(v_rsy), name); });
+    WriteField(var(v_rsy), name);
   };
 
   Write(R"(
@@ -216,7 +216,7 @@ void Class1::AspClassInit() {
     Write(R"(<a href="look.asp?id1=)");
     Write(digits);
     Write("&id2=");
-    Write([&] { return Field(var(v_rsyurl), "id"); });
+    WriteField(var(v_rsyurl), "id");
     Write(R"(" target="lookmovie">)");
     text();
     Write("</a>\r\n");

@@ -119,7 +119,7 @@ void Class5::AspClassInit() {
   open_search();
   Write("\r\n ");
   const auto field = [&](std::string_view name) {
-    Write([&, name] { return Field(var(v_rs), name); });
+    WriteField(var(v_rs), name);
   };
   Do([&] { var(v_i) = 0; });
   while (While([&] { return !AsRecordset(var(v_rs)).Eof(); })) {

@@ -41,6 +41,9 @@ class RowCursor {
   virtual bool Next() = 0;
   // A field of the row the last Next stepped to.
   virtual Variant Field(size_t column) = 0;
+  // The same field where the cursor holds its row in memory, valid until
+  // the next call on the cursor; nullptr where it does not (call Field).
+  virtual const Variant* HeldField(size_t /*column*/) { return nullptr; }
   // Back to before the first row (the statement runs again).
   virtual void Rewind() = 0;
   // The number of rows of the whole result, counted by the database
@@ -145,6 +148,7 @@ class StoredRows : public RowCursor {
 
   bool Next() override { return ++current_ < rows_->size(); }
   Variant Field(size_t column) override { return (*rows_)[current_].at(column); }
+  const Variant* HeldField(size_t column) override { return &(*rows_)[current_].at(column); }
   void Rewind() override { current_ = static_cast<size_t>(-1); }
   int64_t CountRows() override { return static_cast<int64_t>(rows_->size()); }
 

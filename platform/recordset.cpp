@@ -275,10 +275,17 @@ size_t Recordset::ColumnIndex(std::string_view name) const {
 }
 
 Variant Recordset::CurrentField(size_t index) const {
-  if (new_row_) return (*new_row_)[index];
+  if (const Variant* held = HeldCurrentField(index)) return *held;
+  return CursorField(index);
+}
+
+Variant Recordset::CursorField(size_t index) const { return cursor_->Field(index); }
+
+const Variant* Recordset::HeldCurrentField(size_t index) const {
+  if (new_row_) return &(*new_row_)[index];
   if (!Holds(position_)) throw Failure(kNoCurrentRecord, "Either BOF or EOF is True");
-  if (Reach(position_)) return cursor_->Field(index);
-  return added_[static_cast<size_t>(position_ - statement_rows_)][index];
+  if (Reach(position_)) return cursor_->HeldField(index);
+  return &added_[static_cast<size_t>(position_ - statement_rows_)][index];
 }
 
 }  // namespace zelvo

@@ -60,6 +60,18 @@ class Recordset : public Object {
   // The current record's field by name (any case) or by position from 0.
   Variant Field(std::string_view name) const;
   Variant Field(int64_t position) const;
+  // Calls use with the current record's field of that name, as Field would
+  // give it, without a copy where the recordset holds the row in memory.
+  template <class Use>
+  void UseField(std::string_view name, Use&& use) const {
+    RequireOpen();
+    const size_t index = ColumnIndex(name);
+    if (const Variant* held = HeldCurrentField(index)) {
+      use(*held);
+    } else {
+      use(CursorField(index));
+    }
+  }
   // Writes a field of the new row started by AddNew (optimistic lock only).
   void SetField(std::string_view name, const Variant& value);
 
@@ -95,6 +107,11 @@ class Recordset : public Object {
   // The number of the statement's rows.
   int64_t StatementRows() const;
   Variant CurrentField(size_t index) const;
+  // The current field where the recordset holds it (a new or added row, or
+  // a row the cursor holds); nullptr for a row to be read from the cursor.
+  const Variant* HeldCurrentField(size_t index) const;
+  // The current field read from the cursor, where HeldCurrentField gave none.
+  Variant CursorField(size_t index) const;
 
   // The table an updatable recordset's "select ... from <table>" reads, for
   // Update; "" for any other statement. Read from its text when first needed.

@@ -748,6 +748,11 @@ class SqliteCursor : public RowCursor {
     return ReadField(*st_, static_cast<int>(column));
   }
 
+  const Variant* HeldField(size_t column) override {
+    Statement();
+    return kept_ ? &kept_->back().at(column) : nullptr;
+  }
+
   // The rows read again are not kept.
   void Rewind() override {
     sqlite3_reset(Statement());
@@ -848,14 +853,20 @@ class KeyedCursor : public RowCursor {
   }
 
   Variant Field(size_t column) override {
+    if (const Variant* held = HeldField(column)) return *held;
+    return ReadField(*st_, static_cast<int>(column));
+  }
+
+  // A row read by its key is held; the statement's own row is not.
+  const Variant* HeldField(size_t column) override {
     Statement();
-    if (on_statement_) return ReadField(*st_, static_cast<int>(column));
+    if (on_statement_) return nullptr;
     if (form_.PlaceOf(column) < 0) {
       form_.Widen(column);
       row_read_ = false;
     }
     if (!row_read_) ReadRow();
-    return (*fields_)[form_.PlaceOf(column)];
+    return &(*fields_)[form_.PlaceOf(column)];
   }
 
   // The rows are read again by their keys; the statement stays where it is.

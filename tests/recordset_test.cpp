@@ -103,6 +103,35 @@ TEST_F(RecordsetTest, FieldsByNameInAnyCaseAndByPosition) {
   EXPECT_EQ(FailureNumber([&] { rs->Field("ArticleID"); }), kNoSuchField);
 }
 
+// A field given without a copy is the one Field gives, whether the row is
+// the statement's or one a page added; and it fails as Field does. (The
+// rows a handle remembers: remembered_results_test.)
+TEST_F(RecordsetTest, UseFieldGivesWhatFieldGives) {
+  const auto used = [](const Recordset& rs, std::string_view name) {
+    Variant value;
+    rs.UseField(name, [&](const Variant& field) { value = field; });
+    return value;
+  };
+  auto rs = Open("select articleid,title,typeid from learning order by articleid desc");
+  for (; !rs->Eof(); rs->MoveNext()) {
+    for (const char* name : {"articleid", "TITLE", "typeid"}) {
+      const Variant a = used(*rs, name), b = rs->Field(name);
+      EXPECT_EQ(a.kind(), b.kind()) << name;
+      EXPECT_EQ(a.text(), b.text()) << name;
+    }
+  }
+  EXPECT_EQ(FailureNumber([&] { used(*rs, "title"); }), kNoCurrentRecord);
+  rs = Open("select articleid,title,typeid from learning where articleid=2");
+  EXPECT_EQ(FailureNumber([&] { used(*rs, "nosuch"); }), kNoSuchField);
+
+  auto referrers = Open("select * from comeform", kLockOptimistic);
+  referrers->AddNew();
+  referrers->SetField("userid", "visitor-7");
+  EXPECT_EQ(used(*referrers, "userid").text_value(), "visitor-7");
+  referrers->Update();
+  EXPECT_EQ(used(*referrers, "userid").text_value(), "visitor-7");
+}
+
 TEST_F(RecordsetTest, FieldsAreTypedFromTheColumns) {
   Run("update learning set howlong=95, softlevel=null, content='剧情', dateandtime=? "
       "where articleid=1",

@@ -102,15 +102,24 @@ class RememberedResultsTest : public CatalogueTest {
   }
 
   // The rows of a listing as a page reads them, a recordset read to its
-  // end: "1,a,0;2,b,2;".
+  // end: "1,a,0;2,b,2;". Each field as a page writes it, without a copy,
+  // which is also what Field gives.
   std::string ReadListing(const std::string& listing) {
     const Variant page = OpenConnection();
     Recordset rs;
     rs.Open(listing, page, kOpenKeyset, kLockReadOnly);
-    const int64_t fields = listing.find("articleid") != std::string::npos ? 3 : 2;
+    const std::vector<std::string_view> fields =
+        listing.find("articleid") != std::string::npos
+            ? std::vector<std::string_view>{"articleid", "title", "hits"}
+            : std::vector<std::string_view>{"comeform", "userid"};
     std::string rows;
     for (; !rs.Eof(); rs.MoveNext()) {
-      for (int64_t f = 0; f < fields; ++f) rows += rs.Field(f).text() + (f + 1 < fields ? "," : ";");
+      for (size_t f = 0; f < fields.size(); ++f) {
+        std::string text;
+        rs.UseField(fields[f], [&](const Variant& value) { text = value.text(); });
+        EXPECT_EQ(text, rs.Field(fields[f]).text()) << fields[f];
+        rows += text + (f + 1 < fields.size() ? "," : ";");
+      }
     }
     return rows;
   }

@@ -2,6 +2,10 @@
 // gone: /healthz follows the catalogue, /metrics counts what was served.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "serve_harness.h"
 
 namespace zelvo::e2e {
@@ -30,6 +34,15 @@ double Sample(const std::string& text, const std::string& series) {
   return std::stod(text.substr(at + series.size() + 2));
 }
 
+// Whether the metrics text counts at least its number of every series.
+bool CountsAll(const std::string& text,
+               const std::vector<std::pair<std::string, double>>& counts) {
+  for (const auto& [series, count] : counts) {
+    if (Sample(text, series) < count) return false;
+  }
+  return true;
+}
+
 TEST(ServeAdminTest, HealthAndMetricsWhileServingAndWhileTheCatalogueIsGone) {
   ServedSite site("threads = 2\nadmin_listen = \"127.0.0.1:0\"\n");
   const unsigned short admin = AdminPort(site);
@@ -43,14 +56,22 @@ TEST(ServeAdminTest, HealthAndMetricsWhileServingAndWhileTheCatalogueIsGone) {
   ASSERT_TRUE(held.Send(HttpClient::Get("/help.htm")));
   ASSERT_TRUE(held.Read());
 
-  Response metrics = Fetch(admin, "/metrics");
+  const std::vector<std::pair<std::string, double>> served = {
+      {"zelvo_requests_total{page=\"allmovie.asp\",status=\"200\"}", 3},
+      {"zelvo_requests_total{page=\"other\",status=\"404\"}", 1},
+      {"zelvo_request_duration_seconds_count{page=\"allmovie.asp\"}", 3},
+      {"zelvo_request_duration_seconds_bucket{page=\"allmovie.asp\",le=\"+Inf\"}", 3}};
+  // An answer is counted just after it has gone out, so the client may have
+  // it a moment before; on a busy machine, more than a moment.
+  Response metrics;
+  Eventually([&] {
+    metrics = Fetch(admin, "/metrics");
+    return CountsAll(metrics.body(), served);
+  });
   EXPECT_EQ(metrics.result_int(), 200);
   EXPECT_NE(metrics[http::field::content_type].find("version=0.0.4"), std::string::npos);
   std::string text = metrics.body();
-  EXPECT_EQ(Sample(text, "zelvo_requests_total{page=\"allmovie.asp\",status=\"200\"}"), 3) << text;
-  EXPECT_EQ(Sample(text, "zelvo_requests_total{page=\"other\",status=\"404\"}"), 1) << text;
-  EXPECT_EQ(Sample(text, "zelvo_request_duration_seconds_count{page=\"allmovie.asp\"}"), 3);
-  EXPECT_EQ(Sample(text, "zelvo_request_duration_seconds_bucket{page=\"allmovie.asp\",le=\"+Inf\"}"), 3);
+  for (const auto& [series, count] : served) EXPECT_EQ(Sample(text, series), count) << series << text;
   EXPECT_GT(Sample(text, "zelvo_response_body_bytes_total"), 1000);
   EXPECT_GE(Sample(text, "zelvo_open_connections"), 1);
   EXPECT_EQ(Sample(text, "zelvo_catalogue_handles_in_use"), 0);

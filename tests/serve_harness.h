@@ -276,6 +276,16 @@ class HttpClient {
   boost::beast::flat_buffer buffer_;
 };
 
+// Waits until pred holds, for up to 10 s.
+template <typename Pred>
+bool Eventually(Pred pred) {
+  for (int i = 0; i < 1000; ++i) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return pred();
+}
+
 }  // namespace zelvo::e2e
 
 #endif  // ZELVO_TESTS_SERVE_HARNESS_H_

@@ -22,16 +22,6 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// Waits until pred holds, for up to 10 s.
-template <typename Pred>
-bool Eventually(Pred pred) {
-  for (int i = 0; i < 1000; ++i) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return pred();
-}
-
 TEST(ServeReloadTest, SighupUnderLoadTakesTheNewConfigurationAndRefusesABadOne) {
   ServedSite site("threads = 4\n");
   const std::string original = Slurp(site.config());
