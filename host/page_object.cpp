@@ -76,7 +76,9 @@ void PageObject::Write(std::string_view text) noexcept {
 }
 
 void PageObject::WriteField(const Variant& holder, std::string_view name) noexcept {
-  Do([&] { AsRecordset(holder).UseField(name, [&](const Variant& value) { response().Write(value); }); });
+  Do([&] {
+    AsRecordset(holder).UseField(name, [&](const Variant& value) { response().Write(value); });
+  });
 }
 
 void PageObject::EndPage() noexcept {

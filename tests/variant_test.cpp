@@ -53,7 +53,9 @@ TEST(VariantTest, RulesThePagesRelyOn) {
       {"text compares exactly", [&] { return Equal("RM", "rm"); }, "false"},
       {"number below text", [&] { return Less(99, "a"); }, "true"},
       {"integers past 2^53 compare exactly",
-       [&] { return Equal(Variant(int64_t{9007199254740993}), Variant(int64_t{9007199254740992})); },
+       [&] {
+         return Equal(Variant(int64_t{9007199254740993}), Variant(int64_t{9007199254740992}));
+       },
        "false"},
       {"integer against double", [&] { return Less(2, 2.5); }, "true"},
       {"Empty plus 1", [&] { return Add(empty, 1); }, "int 1"},
