@@ -147,7 +147,7 @@ class StoredRows : public RowCursor {
       : StoredRows(owner, std::move(columns), std::make_shared<const Rows>(std::move(rows))) {}
 
   bool Next() override { return ++current_ < rows_->size(); }
-  Variant Field(size_t column) override { return (*rows_)[current_].at(column); }
+  Variant Field(size_t column) override { return *HeldField(column); }
   const Variant* HeldField(size_t column) override { return &(*rows_)[current_].at(column); }
   void Rewind() override { current_ = static_cast<size_t>(-1); }
   int64_t CountRows() override { return static_cast<int64_t>(rows_->size()); }

@@ -743,11 +743,11 @@ class SqliteCursor : public RowCursor {
   }
 
   Variant Field(size_t column) override {
-    Statement();
-    if (kept_) return kept_->back().at(column);
+    if (const Variant* held = HeldField(column)) return *held;
     return ReadField(*st_, static_cast<int>(column));
   }
 
+  // A row being read to be remembered is held.
   const Variant* HeldField(size_t column) override {
     Statement();
     return kept_ ? &kept_->back().at(column) : nullptr;

@@ -36,7 +36,10 @@ auto WithText(const Variant& v, F&& f) {
   return f(std::string_view(text));
 }
 
-int CompareNumbers(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+template <class T>
+int ThreeWay(T a, T b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 // Three-way comparison of two non-Null values by the platform's rules.
 int Compare(const Variant& a, const Variant& b) {
@@ -44,8 +47,7 @@ int Compare(const Variant& a, const Variant& b) {
   // Two integers compare as integers: as doubles, those past 2^53 that
   // differ could compare equal. Also the common case (a row counter).
   if (a.kind() == K::kInteger && b.kind() == K::kInteger) {
-    const int64_t x = a.integer_value(), y = b.integer_value();
-    return x < y ? -1 : (x > y ? 1 : 0);
+    return ThreeWay(a.integer_value(), b.integer_value());
   }
   if (a.is_object() || b.is_object()) TypeMismatch();
   const bool a_text = a.is_text(), b_text = b.is_text();
@@ -54,8 +56,7 @@ int Compare(const Variant& a, const Variant& b) {
     if ((a_text || a.is_empty()) && (b_text || b.is_empty())) {
       const std::string_view x = a.is_empty() ? std::string_view() : a.text_value();
       const std::string_view y = b.is_empty() ? std::string_view() : b.text_value();
-      const int c = x.compare(y);
-      return c < 0 ? -1 : (c > 0 ? 1 : 0);
+      return ThreeWay(x.compare(y), 0);
     }
     // A number is less than any text.
     return a_text ? 1 : -1;
@@ -63,7 +64,7 @@ int Compare(const Variant& a, const Variant& b) {
   auto numeric = [](const Variant& v) {
     return v.kind() == K::kDate ? DateSerial(v.date_value()) : v.number();
   };
-  return CompareNumbers(numeric(a), numeric(b));
+  return ThreeWay(numeric(a), numeric(b));
 }
 
 template <class Pred>
